@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the build needs from Debian's packages. As root it installs with apt-get; otherwise
+# it prints the exact command and stops.
+set -euo pipefail
+packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libbenchmark-dev)
+[ "${1:-}" = "--wasm" ] && packages+=(emscripten nodejs node-acorn)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y "${missing[@]}" || { apt-get update && apt-get install -y "${missing[@]}"; }
