@@ -1,0 +1,521 @@
+#include "platform/engine.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/assert.hpp"
+#include "platform/random.hpp"
+
+namespace engine {
+
+// The longest stretch of time one tick hands to physics: a stalled frame does not turn into a
+// burst of hundreds of steps.
+constexpr int kMaxPhysicsStepsPerTick = 10;
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.assets_dir) {
+  random::seed(config_.seed);
+}
+
+Engine::~Engine() {
+  unload_scene();
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  invocations_.clear();
+  graveyard_.clear();
+  component_graveyard_.clear();
+  // Services last, newest first: components may have used them until now.
+  while (!services_.empty()) services_.pop_back();
+}
+
+// --- frame loop -------------------------------------------------------------------------------
+
+void Engine::tick(float dt) {
+  ENGINE_ASSERT(!ticking_, "tick() called from inside a tick");
+  ticking_ = true;
+  ++time_.frame_count;
+  time_.unscaled_delta_time = dt;
+  time_.unscaled_time += dt;
+  time_.delta_time = dt * time_.time_scale;
+  time_.time += time_.delta_time;
+
+  auto each_live = [this](const char* hook, auto&& call) {
+    // Count taken first: components added by a hook wait for their start (next frame).
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && c->live_enabled_) call_hook(*c, hook, [&] { call(*c); });
+    }
+  };
+
+  // 1. Before-first-frame: everything enabled since the last tick, including what the last scene
+  //    load built, so that set-up finishes before anything moves.
+  run_starts();
+
+  // 2. Physics on scaled time, in fixed steps: game hooks first, then the world integrates and
+  //    reports overlaps, so the notifications see this step's positions.
+  if (time_.fixed_delta_time > 0) {
+    physics_accumulator_ += time_.delta_time;
+    int steps = 0;
+    float frame_dt = time_.delta_time;
+    while (physics_accumulator_ + 1e-7 >= time_.fixed_delta_time && steps < kMaxPhysicsStepsPerTick) {
+      float fixed = time_.fixed_delta_time;
+      physics_accumulator_ -= fixed;
+      ++steps;
+      time_.in_physics_step = true;
+      time_.delta_time = fixed;
+      each_live("on_physics_step", [](Component& c) { c.on_physics_step(); });
+      for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->physics_step(fixed);
+      time_.in_physics_step = false;
+      time_.delta_time = frame_dt;
+    }
+    if (steps == kMaxPhysicsStepsPerTick) physics_accumulator_ = 0;
+  }
+
+  // 3. Input: the frame's pointer state and finger events, before the game reads them.
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->input_phase();
+
+  // 4. Frame hooks, in creation order.
+  each_live("on_update", [](Component& c) { c.on_update(); });
+
+  // 5. Routines and delayed calls that are due.
+  run_routines();
+
+  // 6-7. Animation (its events call game receivers), then tweens, which may override what
+  //      animation and game code wrote this frame.
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animation_phase(time_.delta_time);
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->tween_phase(time_.delta_time);
+
+  // 8. After-frame hooks: cameras and followers see the frame's final placements.
+  each_live("on_late_update", [](Component& c) { c.on_late_update(); });
+
+  // 9. Last, because code earlier in the frame may still expect the objects to exist.
+  end_frame();
+  ticking_ = false;
+}
+
+void Engine::run_starts() {
+  while (!start_queue_.empty()) {
+    auto batch = std::move(start_queue_);
+    start_queue_.clear();
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c) continue;
+      c->start_queued_ = false;
+      // Disabled again before its start: it is queued anew when it is enabled.
+      if (c->started_ || !c->live_enabled_) continue;
+      c->started_ = true;
+      call_hook(*c, "on_start", [c] { c->on_start(); });
+    }
+  }
+}
+
+bool Engine::step_routine(RoutineEntry& e) {
+  // Returns false when the routine has ended.
+  auto handle = e.handle;
+  handle.promise().wait = Routine::promise_type::Wait::None;
+  handle.resume();
+  auto& p = handle.promise();
+  if (p.error) {
+    try {
+      std::rethrow_exception(p.error);
+    } catch (const std::exception& ex) {
+      if (auto* c = e.owner.get()) log_hook_error(*c, "routine", ex.what());
+      else log::error(std::string("routine failed: ") + ex.what());
+    } catch (...) {
+      log::error("routine failed: unknown exception");
+    }
+    return false;
+  }
+  if (handle.done()) return false;
+  if (p.wait == Routine::promise_type::Wait::Seconds) e.resume_at = time_.time + p.seconds;
+  else e.resume_at = 0;
+  e.after_frame = time_.frame_count;
+  return true;
+}
+
+void Engine::start_routine(Component& owner, Routine r) {
+  auto handle = r.release();
+  if (!handle) return;
+  routines_.push_back({Ref<Component>(owner), handle, 0, 0});
+  std::size_t index = routines_.size() - 1;
+  RoutineEntry entry = routines_[index];
+  bool alive = step_routine(entry);
+  // The routine may have started others (the vector may have moved), or stopped itself.
+  RoutineEntry& slot = routines_[index];
+  if (!slot.handle) {
+    handle.destroy();  // stopped while it ran
+    return;
+  }
+  if (!alive || !slot.owner.alive()) {
+    handle.destroy();
+    slot.handle = {};
+    return;
+  }
+  slot.resume_at = entry.resume_at;
+  slot.after_frame = entry.after_frame;
+}
+
+void Engine::stop_routines(const Component& owner) {
+  for (auto& r : routines_) {
+    if (r.handle && r.owner.id() == owner.handle_id()) {
+      // A routine that is running right now is destroyed once it suspends (see run_routines).
+      if (!r.handle.done() && running_routine_ == r.handle.address()) {
+        r.owner.reset();
+        continue;
+      }
+      r.handle.destroy();
+      r.handle = {};
+    }
+  }
+}
+
+void Engine::cancel_invokes(const Component& owner) {
+  for (auto& inv : invocations_)
+    if (inv.owner.id() == owner.handle_id()) inv.owner.reset();
+}
+
+void Engine::run_routines() {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry entry = routines_[i];
+    if (!entry.handle) continue;
+    if (!entry.owner.alive()) {
+      entry.handle.destroy();
+      routines_[i].handle = {};
+      continue;
+    }
+    if (entry.after_frame >= time_.frame_count || time_.time + 1e-9 < entry.resume_at) continue;
+    running_routine_ = entry.handle.address();
+    bool alive = step_routine(entry);
+    running_routine_ = nullptr;
+    RoutineEntry& slot = routines_[i];
+    if (!alive || !slot.owner.alive() || !slot.handle) {
+      entry.handle.destroy();
+      slot.handle = {};
+      continue;
+    }
+    slot.resume_at = entry.resume_at;
+    slot.after_frame = entry.after_frame;
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.handle; }),
+                  routines_.end());
+
+  // Delayed calls: those due now, in the order they were made; calls made by them wait for their
+  // own time (at the earliest the next frame's pass).
+  n = invocations_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!invocations_[i].owner.alive() || invocations_[i].due > time_.time + 1e-9) continue;
+    auto inv = std::move(invocations_[i]);
+    invocations_[i].owner.reset();
+    if (Component* c = inv.owner.get()) call_hook(*c, "delayed call", inv.fn);
+  }
+  invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
+                                    [](auto& inv) { return !inv.owner.alive(); }),
+                     invocations_.end());
+}
+
+void Engine::end_frame() {
+  // Deferred destructions that are due; destructions asked for by on_destroy hooks join in.
+  for (int round = 0; round < 16; ++round) {
+    bool any = false;
+    std::size_t n = pending_destroys_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      auto& p = pending_destroys_[i];
+      if (p.due > time_.time + 1e-9) continue;
+      Ref<Object> obj = p.object;
+      Ref<Component> comp = p.component;
+      p.object.reset();
+      p.component.reset();
+      p.due = -1;  // done
+      any = true;
+      if (Object* o = obj.get()) {
+        teardown(*o);
+        bury(*o);
+      } else if (Component* c = comp.get()) {
+        destroy_immediate(*c);
+      }
+    }
+    pending_destroys_.erase(std::remove_if(pending_destroys_.begin(), pending_destroys_.end(),
+                                           [](auto& p) { return p.due < 0; }),
+                            pending_destroys_.end());
+    if (!any) break;
+  }
+
+  if (requested_scene_) {
+    int index = *requested_scene_;
+    requested_scene_.reset();
+    load_scene_now(index);
+  }
+
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->end_of_frame();
+
+  if (components_have_holes_) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < components_.size(); ++r) {
+      if (!components_[r]) continue;
+      components_[r]->order_ = static_cast<std::uint32_t>(w);
+      components_[w++] = components_[r];
+    }
+    components_.resize(w);
+    components_have_holes_ = false;
+  }
+  graveyard_.clear();
+  component_graveyard_.clear();
+}
+
+// --- lifecycle plumbing -----------------------------------------------------------------------
+
+void Engine::log_hook_error(Component& c, const char* hook, const char* what) {
+  std::string name = c.object_ ? c.object_->name() : std::string("?");
+  log::error(std::string(hook) + " of " + std::string(c.type_name()) + " on '" + name + "' failed: " + what);
+}
+
+void Engine::register_component(Component& c) {
+  c.order_ = static_cast<std::uint32_t>(components_.size());
+  components_.push_back(&c);
+  if (suspended_ > 0) awaiting_lifecycle_.push_back(&c);
+  else refresh(c);
+}
+
+void Engine::resume_lifecycle() {
+  ENGINE_ASSERT(suspended_ > 0, "unbalanced resume_lifecycle");
+  if (--suspended_ > 0) return;
+  // Creation steps run after the whole tree exists, in creation order, so that references set up
+  // while building resolve.
+  auto waiting = std::move(awaiting_lifecycle_);
+  awaiting_lifecycle_.clear();
+  std::vector<Ref<Component>> refs(waiting.begin(), waiting.end());
+  for (auto& r : refs)
+    if (Component* c = r.get()) refresh(*c);
+}
+
+void Engine::refresh(Component& c) {
+  if (c.torn_down_ || c.destroy_called_) return;
+  if (suspended_ > 0 && !c.created_) return;  // handled by resume_lifecycle
+  Object& o = *c.object_;
+  if (o.active_in_hierarchy_ && !c.created_) {
+    c.created_ = true;
+    call_hook(c, "on_create", [&c] { c.on_create(); });
+    if (c.torn_down_) return;
+  }
+  bool want = c.enabled_ && o.active_in_hierarchy_ && c.created_;
+  if (want == c.live_enabled_) return;
+  c.live_enabled_ = want;
+  if (want) {
+    if (!c.started_ && !c.start_queued_) {
+      c.start_queued_ = true;
+      start_queue_.emplace_back(c);
+    }
+    call_hook(c, "on_enable", [&c] { c.on_enable(); });
+  } else {
+    call_hook(c, "on_disable", [&c] { c.on_disable(); });
+  }
+}
+
+void Engine::teardown(Component& c) {
+  if (c.torn_down_) return;
+  if (c.live_enabled_) {
+    c.live_enabled_ = false;
+    call_hook(c, "on_disable", [&c] { c.on_disable(); });
+  }
+  if (c.created_ && !c.destroy_called_) {
+    c.destroy_called_ = true;  // before the hook: a destroy from inside on_destroy does not recurse
+    call_hook(c, "on_destroy", [&c] { c.on_destroy(); });
+  }
+  forget(c);
+}
+
+void Engine::forget(Component& c) {
+  if (c.torn_down_) return;
+  c.torn_down_ = true;
+  c.live_enabled_ = false;
+  stop_routines(c);
+  detail::Slots::release(c.id_);
+  if (c.order_ < components_.size() && components_[c.order_] == &c) {
+    components_[c.order_] = nullptr;
+    components_have_holes_ = true;
+  }
+}
+
+void Engine::teardown(Object& root) {
+  if (root.torn_down_) return;
+  // Disable hooks for the whole subtree, then destroy hooks, then forget everything, including
+  // what those hooks may have added to the subtree.
+  std::vector<Ref<Component>> comps;
+  auto gather = [&comps](auto& self, Object& o) -> void {
+    for (auto& c : o.components_) comps.emplace_back(c.get());
+    for (auto& ch : o.children_) self(self, *ch);
+  };
+  gather(gather, root);
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->live_enabled_) {
+      c->live_enabled_ = false;
+      call_hook(*c, "on_disable", [c] { c->on_disable(); });
+    }
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->created_ && !c->destroy_called_) {
+      c->destroy_called_ = true;
+      call_hook(*c, "on_destroy", [c] { c->on_destroy(); });
+    }
+  auto forget_tree = [this](auto& self, Object& o) -> void {
+    o.torn_down_ = true;
+    o.active_in_hierarchy_ = false;
+    for (auto& c : o.components_) forget(*c);
+    for (auto& ch : o.children_) self(self, *ch);
+    detail::Slots::release(o.id_);
+  };
+  forget_tree(forget_tree, root);
+}
+
+void Engine::bury(Object& o) {
+  auto& list = o.parent_ ? o.parent_->children_ : roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&o](auto& p) { return p.get() == &o; });
+  if (it == list.end()) return;
+  graveyard_.push_back(std::move(*it));
+  list.erase(it);
+}
+
+// --- objects ----------------------------------------------------------------------------------
+
+Object& Engine::create_object(std::string name, Object* parent) {
+  if (parent) return parent->create_child(std::move(name));
+  auto obj = std::unique_ptr<Object>(new Object(std::move(name), this, nullptr));
+  Object& ref = *obj;
+  roots_.push_back(std::move(obj));
+  return ref;
+}
+
+Object* Engine::find(std::string_view name) const {
+  auto search = [name](auto& self, const Object& o) -> Object* {
+    if (!o.active_in_hierarchy()) return nullptr;
+    if (o.name() == name) return const_cast<Object*>(&o);
+    for (auto& ch : o.children())
+      if (auto* f = self(self, *ch)) return f;
+    return nullptr;
+  };
+  for (auto& r : roots_)
+    if (auto* f = search(search, *r)) return f;
+  return nullptr;
+}
+
+namespace {
+/// Remaps handles of the original tree to those of its copy.
+class RemapVisitor final : public RefVisitor {
+ public:
+  std::unordered_map<std::uint32_t, std::pair<HandleId, HandleId>> map;
+  void add(HandleId from, HandleId to) { map.emplace(from.index, std::make_pair(from, to)); }
+  void visit(HandleId& id) override {
+    auto it = map.find(id.index);
+    if (it != map.end() && it->second.first == id) id = it->second.second;
+  }
+};
+
+}  // namespace
+
+struct Engine::CopyContext {
+  RemapVisitor remap;
+  std::vector<Component*> copies;
+};
+
+Object& Engine::copy_tree(const Object& original, Object* parent) {
+  CopyContext ctx;
+  Object& root = create_object(original.name() + "(Clone)", parent);
+  copy_into(root, original, ctx);
+  for (Component* c : ctx.copies) c->visit_refs(ctx.remap);
+  return root;
+}
+
+void Engine::copy_into(Object& dst, const Object& src, CopyContext& ctx) {
+  ctx.remap.add(src.handle_id(), dst.handle_id());
+  dst.set_tag(src.tag());
+  dst.set_layer(src.layer());
+  dst.set_local_position(src.local_position());
+  dst.set_local_rotation(src.local_rotation());
+  dst.set_local_scale(src.local_scale());
+  dst.set_active(src.active_self());
+  for (auto& c : src.components()) {
+    auto copy = c->clone();
+    ctx.remap.add(c->handle_id(), copy->handle_id());
+    ctx.copies.push_back(copy.get());
+    dst.attach(std::move(copy));
+  }
+  for (auto& ch : src.children()) copy_into(dst.create_child(ch->name()), *ch, ctx);
+}
+
+Object& Engine::instantiate(const Object& original, Object* parent) {
+  suspend_lifecycle();
+  Object& copy = copy_tree(original, parent);
+  resume_lifecycle();
+  return copy;
+}
+
+Object& Engine::instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent) {
+  suspend_lifecycle();
+  Object& copy = copy_tree(original, parent);
+  copy.set_position_and_rotation(position, rotation);
+  resume_lifecycle();
+  return copy;
+}
+
+void Engine::destroy(Object& object, float delay) {
+  pending_destroys_.push_back({Ref<Object>(object), {}, time_.time + std::max(0.0f, delay)});
+}
+
+void Engine::destroy(Component& component, float delay) {
+  pending_destroys_.push_back({{}, Ref<Component>(component), time_.time + std::max(0.0f, delay)});
+}
+
+void Engine::destroy_immediate(Object& object) {
+  if (object.torn_down_) return;
+  teardown(object);
+  bury(object);
+}
+
+void Engine::destroy_immediate(Component& component) {
+  teardown(component);
+  Object& o = *component.object_;
+  auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                         [&component](auto& p) { return p.get() == &component; });
+  if (it == o.components_.end()) return;
+  component_graveyard_.push_back(std::move(*it));
+  o.components_.erase(it);
+}
+
+// --- scenes -----------------------------------------------------------------------------------
+
+void Engine::register_scene(int index, SceneBuilder build) { scenes_[index] = std::move(build); }
+
+void Engine::load_scene(int index) {
+  ENGINE_ASSERT(scenes_.count(index), "load_scene: no scene registered under this index");
+  requested_scene_ = index;
+}
+
+void Engine::unload_scene() {
+  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->before_scene_unload();
+  std::vector<Ref<Object>> roots;
+  for (auto& r : roots_) roots.emplace_back(r.get());
+  for (auto& r : roots)
+    if (Object* o = r.get()) teardown(*o);
+  graveyard_.insert(graveyard_.end(), std::make_move_iterator(roots_.begin()), std::make_move_iterator(roots_.end()));
+  roots_.clear();
+  start_queue_.clear();
+  pending_destroys_.clear();
+}
+
+void Engine::load_scene_now(int index) {
+  auto it = scenes_.find(index);
+  ENGINE_ASSERT(it != scenes_.end(), "load_scene_now: no scene registered under this index");
+  unload_scene();
+  scene_index_ = index;
+  suspend_lifecycle();
+  try {
+    it->second(*this);
+  } catch (const std::exception& e) {
+    log::error("building scene " + std::to_string(index) + " failed: " + e.what());
+  }
+  resume_lifecycle();
+}
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#pragma once
+// The engine: the scene, the frame loop, copies and destruction, scenes by index, services.
+//
+// Frame order of tick(dt) (see tick() in engine.cpp for why each phase sits where it does):
+//   1 before-first-frame hooks   2 physics steps   3 input   4 frame hooks   5 routines, delayed calls
+//   6 animation   7 tweens   8 after-frame hooks   9 end of frame: destructions, scene load, services
+//
+// Facilities such as physics, tweens, input or the store are Services: one instance per engine,
+// made on first use by service<T>(), called in the phases they override.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/log.hpp"
+#include "platform/object.hpp"
+#include "platform/resources.hpp"
+#include "platform/time.hpp"
+
+namespace engine {
+
+/// A facility with per-engine state, called in the frame phases it overrides.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void physics_step(float /*fixed_dt*/) {}  ///< after the physics-step hooks of one step
+  virtual void input_phase() {}
+  virtual void animation_phase(float /*dt*/) {}
+  virtual void tween_phase(float /*dt*/) {}
+  virtual void end_of_frame() {}       ///< after destructions and any scene load
+  virtual void before_scene_unload() {}
+};
+
+struct EngineConfig {
+  std::filesystem::path data_dir;    ///< where the store, analytics and overrides live
+  std::filesystem::path assets_dir;  ///< designer data (level files, tables)
+  std::uint64_t seed = 1;            ///< seeds engine::random
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  [[nodiscard]] const EngineConfig& config() const { return config_; }
+
+  // --- frame loop -------------------------------------------------------------------------
+  /// Runs one frame of `dt` real seconds (scaled by the time scale for game time).
+  void tick(float dt);
+  [[nodiscard]] Time& time() { return time_; }
+  [[nodiscard]] const Time& time() const { return time_; }
+  /// True while tick() runs.
+  [[nodiscard]] bool ticking() const { return ticking_; }
+
+  // --- objects ----------------------------------------------------------------------------
+  /// A new active object at the scene root, or under `parent`.
+  Object& create_object(std::string name, Object* parent = nullptr);
+  /// The scene's root objects in order.
+  [[nodiscard]] const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+  /// First object with this name, depth first over the roots (active objects only).
+  [[nodiscard]] Object* find(std::string_view name) const;
+
+  /// A deep copy of `original` (a template or a scene object) with its components; references
+  /// inside the copied tree are remapped to the copies, references outside it are kept.
+  /// At the scene root, placed as the original's local placement; under `parent`, keeping that
+  /// placement relative to the parent. The copy's root is named "<name>(Clone)".
+  Object& instantiate(const Object& original, Object* parent = nullptr);
+  /// The same, placed at a world position and rotation.
+  Object& instantiate(const Object& original, Vec3 position, Quat rotation, Object* parent = nullptr);
+
+  /// Destroys the object (and its subtree) at the end of this frame, or after `delay` seconds.
+  void destroy(Object& object, float delay = 0);
+  void destroy(Component& component, float delay = 0);
+  /// Destroys now: hooks run and handles die at once; the memory is freed at the end of the frame.
+  void destroy_immediate(Object& object);
+  void destroy_immediate(Component& component);
+
+  /// Every component of type T (class or interface) in the scene on active objects: roots in
+  /// order, each depth first, object first, components in order.
+  template <class T>
+  [[nodiscard]] std::vector<T*> find_all() const {
+    std::vector<T*> out;
+    for (auto& r : roots_) {
+      auto part = r->get_components_in_children<T>(false);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+  }
+  template <class T>
+  [[nodiscard]] T* find_first() const {
+    for (auto& r : roots_)
+      if (auto* t = r->get_component_in_children<T>(false)) return t;
+    return nullptr;
+  }
+
+  // --- scenes -----------------------------------------------------------------------------
+  using SceneBuilder = std::function<void(Engine&)>;
+  void register_scene(int index, SceneBuilder build);
+  /// Loads the scene at the end of this frame (every object of the current scene is destroyed).
+  void load_scene(int index);
+  /// Loads now; for start-up, outside tick().
+  void load_scene_now(int index);
+  [[nodiscard]] int scene_index() const { return scene_index_; }
+
+  // --- resources and services -------------------------------------------------------------
+  [[nodiscard]] Resources& resources() { return resources_; }
+  template <class T>
+  T& service() {
+    auto it = service_index_.find(typeid(T));
+    if (it != service_index_.end()) return static_cast<T&>(*services_[it->second]);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    service_index_.emplace(typeid(T), services_.size());
+    services_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  [[nodiscard]] T* find_service() const {
+    auto it = service_index_.find(typeid(T));
+    return it == service_index_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
+  }
+
+  /// Calls a component hook, catching and logging anything it throws:
+  /// "<hook> of <Component> on '<object>' failed: <message>".
+  template <class F>
+  void call_hook(Component& c, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      log_hook_error(c, hook, e.what());
+    } catch (...) {
+      log_hook_error(c, hook, "unknown exception");
+    }
+  }
+
+ private:
+  friend class Object;
+  friend class Component;
+
+  struct RoutineEntry {
+    Ref<Component> owner;
+    Routine::Handle handle;
+    double resume_at = 0;
+    std::uint64_t after_frame = 0;
+  };
+  struct Invocation {
+    Ref<Component> owner;
+    double due = 0;
+    std::function<void()> fn;
+  };
+  struct PendingDestroy {
+    Ref<Object> object;
+    Ref<Component> component;
+    double due = 0;
+  };
+
+  void log_hook_error(Component& c, const char* hook, const char* what);
+  // lifecycle plumbing (called by Object and Component)
+  void register_component(Component& c);
+  void refresh(Component& c);
+  void refresh_subtree(Object& o);
+  void teardown(Object& o);
+  void teardown(Component& c);
+  void forget(Component& c);
+  struct CopyContext;
+  void copy_into(Object& dst, const Object& src, CopyContext& ctx);
+  void bury(Object& o);
+  void suspend_lifecycle() { ++suspended_; }
+  void resume_lifecycle();
+  void start_routine(Component& owner, Routine r);
+  void stop_routines(const Component& owner);
+  void cancel_invokes(const Component& owner);
+  bool step_routine(RoutineEntry& e);
+
+  void run_starts();
+  void run_routines();
+  void end_frame();
+  void unload_scene();
+  Object& copy_tree(const Object& original, Object* parent);
+
+  EngineConfig config_;
+  Time time_;
+  bool ticking_ = false;
+  double physics_accumulator_ = 0;
+
+  std::vector<std::unique_ptr<Object>> roots_;
+  std::vector<Component*> components_;  // creation order; null where destroyed (compacted per frame)
+  bool components_have_holes_ = false;
+  std::vector<Ref<Component>> start_queue_;
+  int suspended_ = 0;
+  std::vector<Component*> awaiting_lifecycle_;
+  std::vector<RoutineEntry> routines_;
+  void* running_routine_ = nullptr;
+  std::vector<Invocation> invocations_;
+  std::vector<PendingDestroy> pending_destroys_;
+  std::vector<std::unique_ptr<Object>> graveyard_;
+  std::vector<std::unique_ptr<Component>> component_graveyard_;
+
+  std::map<int, SceneBuilder> scenes_;
+  std::optional<int> requested_scene_;
+  int scene_index_ = -1;
+
+  Resources resources_;
+  std::vector<std::unique_ptr<Service>> services_;
+  std::unordered_map<std::type_index, std::size_t> service_index_;
+};
+
+}  // namespace engine

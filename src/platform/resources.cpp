@@ -1,0 +1,83 @@
+#include "platform/resources.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/object.hpp"
+
+namespace engine {
+
+Resources::Resources(std::filesystem::path assets_dir) : assets_dir_(std::move(assets_dir)) {}
+Resources::~Resources() = default;
+
+std::string Resources::leaf(std::string_view path) {
+  auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool Resources::under(std::string_view path, std::string_view folder) {
+  if (folder.empty()) return true;
+  if (folder.back() == '/') folder.remove_suffix(1);
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+Object& Resources::add_template(std::string path, std::unique_ptr<Object> root) {
+  Object& ref = *root;
+  templates_[std::move(path)] = std::move(root);
+  return ref;
+}
+
+Object* Resources::load_template(std::string_view path) const {
+  auto it = templates_.find(path);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+std::vector<Object*> Resources::load_all_templates(std::string_view folder) const {
+  std::vector<Object*> out;
+  for (auto& [path, root] : templates_)
+    if (under(path, folder)) out.push_back(root.get());
+  return out;
+}
+
+std::filesystem::path Resources::file(std::string_view path, std::string_view extension) const {
+  return assets_dir_ / (std::string(path) + std::string(extension));
+}
+
+std::shared_ptr<Asset> Resources::load_any(std::type_index kind, std::string_view path) {
+  auto& cache = assets_[kind];
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  auto loader = loaders_.find(kind);
+  if (loader == loaders_.end() || assets_dir_.empty()) return nullptr;
+  auto file_path = file(path, loader->second.extension);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file_path, ec)) return nullptr;
+  auto asset = loader->second.load(file_path);
+  if (!asset) return nullptr;
+  asset->name = leaf(path);
+  cache.emplace(std::string(path), asset);
+  return asset;
+}
+
+std::vector<std::string> Resources::list(std::type_index kind, std::string_view folder) const {
+  std::set<std::string> paths;
+  if (auto a = assets_.find(kind); a != assets_.end())
+    for (auto& [path, asset] : a->second)
+      if (under(path, folder)) paths.insert(path);
+  auto loader = loaders_.find(kind);
+  if (loader != loaders_.end() && !assets_dir_.empty()) {
+    std::error_code ec;
+    auto base = assets_dir_ / std::string(folder);
+    if (std::filesystem::is_directory(base, ec)) {
+      for (auto it = std::filesystem::recursive_directory_iterator(base, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != loader->second.extension) continue;
+        auto rel = std::filesystem::relative(it->path(), assets_dir_, ec).generic_string();
+        rel.resize(rel.size() - loader->second.extension.size());
+        paths.insert(rel);
+      }
+    }
+  }
+  return {paths.begin(), paths.end()};
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// Resumable routines on C++20 coroutines.
+//
+//   engine::Routine blink(Ref<Object> lamp) {
+//     while (lamp) { lamp->set_active(!lamp->active_self()); co_await engine::wait_seconds(0.5f); }
+//   }
+//   component.start_routine(blink(lamp));
+//
+// A routine runs at once up to its first wait; the engine resumes it in the routine phase of a
+// later frame. `wait_frame()` resumes in the next frame; `wait_seconds(s)` once `s` seconds of scaled
+// game time have passed (at the earliest in the next frame). A routine ends when its body returns,
+// when it throws (the engine logs the error), or when its component is destroyed, in which case its
+// frame is destroyed without being resumed: locals are released, no code after the wait runs.
+#include <exception>
+#include <utility>
+
+#include "platform/coroutine.hpp"
+
+namespace engine {
+
+class Routine {
+ public:
+  struct promise_type {
+    enum class Wait { None, Frame, Seconds };
+    Wait wait = Wait::None;
+    float seconds = 0;
+    std::exception_ptr error;
+
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = coro::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() { if (handle_) handle_.destroy(); }
+
+  /// Gives up ownership of the coroutine frame (the engine takes it).
+  Handle release() { return std::exchange(handle_, {}); }
+  [[nodiscard]] bool valid() const { return static_cast<bool>(handle_); }
+
+ private:
+  Handle handle_;
+};
+
+struct WaitFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::promise_type::Wait::Frame; }
+  void await_resume() const noexcept {}
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = Routine::promise_type::Wait::Seconds;
+    h.promise().seconds = seconds;
+  }
+  void await_resume() const noexcept {}
+};
+
+/// Waits until the next frame's routine phase.
+inline WaitFrame wait_frame() { return {}; }
+/// Waits `seconds` of scaled game time.
+inline WaitSeconds wait_seconds(float seconds) { return {seconds}; }
+
+}  // namespace engine
