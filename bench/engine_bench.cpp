@@ -1,0 +1,61 @@
+// Frame cost of the engine core and the cost of copying templates.
+#include <benchmark/benchmark.h>
+
+#include "platform/engine.hpp"
+
+using namespace engine;
+
+namespace {
+class Idle : public Component {
+  ENGINE_COMPONENT(Idle)
+ public:
+  void on_update() override {}
+};
+
+class Linked : public Component {
+  ENGINE_COMPONENT(Linked)
+ public:
+  Ref<Object> a, b;
+  float value = 1;
+  void visit_refs(RefVisitor& v) override { v.all(a, b); }
+};
+
+// One tick over N components whose frame hooks do nothing (one physics step per tick).
+void BM_TickIdleComponents(benchmark::State& state) {
+  Engine e;
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n / 10; ++i) {
+    auto& o = e.create_object("o");
+    for (int k = 0; k < 10; ++k) o.add_component<Idle>();
+  }
+  e.tick(0.02f);
+  for (auto _ : state) e.tick(0.02f);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TickIdleComponents)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Copying a 50-object template with 100 components whose references point inside the tree.
+void BM_InstantiateTemplate(benchmark::State& state) {
+  Engine e;
+  auto tpl = Object::make_template("Level piece");
+  std::vector<Object*> objs{tpl.get()};
+  for (int i = 1; i < 50; ++i) objs.push_back(&objs[static_cast<std::size_t>((i - 1) / 3)]->create_child("part"));
+  for (int i = 0; i < 100; ++i) {
+    auto& l = objs[static_cast<std::size_t>(i % 50)]->add_component<Linked>();
+    l.a = objs[static_cast<std::size_t>((i * 7) % 50)];
+    l.b = objs[static_cast<std::size_t>((i * 13) % 50)];
+  }
+  for (auto _ : state) {
+    Object& copy = e.instantiate(*tpl);
+    benchmark::DoNotOptimize(&copy);
+    state.PauseTiming();
+    e.destroy_immediate(copy);
+    e.tick(0.0f);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// Resumable routines and delayed calls.
+#include <gtest/gtest.h>
+
+#include "platform/engine.hpp"
+
+using namespace engine;
+
+namespace {
+class Host : public Component {
+  ENGINE_COMPONENT(Host)
+};
+
+Routine counter(std::vector<std::string>* log, const Time* t) {
+  log->push_back("begin");
+  co_await wait_frame();
+  log->push_back("frame " + std::to_string(t->frame_count));
+  co_await wait_seconds(0.1f);
+  log->push_back("after 0.1 at frame " + std::to_string(t->frame_count));
+}
+
+struct Tracker {
+  bool* destroyed;
+  ~Tracker() { *destroyed = true; }
+};
+
+Routine forever(int* steps, bool* destroyed) {
+  Tracker t{destroyed};
+  for (;;) {
+    ++*steps;
+    co_await wait_frame();
+  }
+}
+
+Routine failing() {
+  co_await wait_frame();
+  throw std::runtime_error("broken routine");
+}
+}  // namespace
+
+TEST(Routines, RunAtOnceToFirstWaitThenResumeOnScaledTime) {
+  Engine e;
+  auto& h = e.create_object("h").add_component<Host>();
+  std::vector<std::string> log;
+  h.start_routine(counter(&log, &e.time()));
+  EXPECT_EQ(log, std::vector<std::string>{"begin"});
+  e.tick(0.02f);  // frame 1
+  EXPECT_EQ(log.back(), "frame 1");
+  for (int i = 0; i < 4; ++i) e.tick(0.02f);  // 0.08 s since the wait
+  EXPECT_EQ(log.size(), 2u);
+  e.tick(0.02f);  // frame 6: 0.1 s
+  EXPECT_EQ(log.back(), "after 0.1 at frame 6");
+}
+
+TEST(Routines, EndWhenTheirComponentIsDestroyed) {
+  Engine e;
+  auto& o = e.create_object("o");
+  auto& h = o.add_component<Host>();
+  int steps = 0;
+  bool destroyed = false;
+  h.start_routine(forever(&steps, &destroyed));
+  e.tick(0.02f);
+  e.tick(0.02f);
+  EXPECT_EQ(steps, 3);
+  e.destroy(o);
+  e.tick(0.02f);
+  EXPECT_TRUE(destroyed);  // frame released, locals destroyed
+  e.tick(0.02f);
+  EXPECT_EQ(steps, 4);
+}
+
+TEST(Routines, StopAllAndErrors) {
+  Engine e;
+  auto& h = e.create_object("Lamp").add_component<Host>();
+  int steps = 0;
+  bool destroyed = false;
+  h.start_routine(forever(&steps, &destroyed));
+  h.stop_all_routines();
+  EXPECT_TRUE(destroyed);
+  log::Capture cap;
+  h.start_routine(failing());
+  e.tick(0.02f);
+  EXPECT_TRUE(cap.has(log::Level::Error, "routine of Host on 'Lamp' failed: broken routine"));
+}
+
+TEST(DelayedCalls, RunOnceDueAndNeverAfterTheComponentIsGone) {
+  Engine e;
+  auto& o = e.create_object("o");
+  auto& h = o.add_component<Host>();
+  int calls = 0;
+  h.invoke([&] { ++calls; }, 0.05f);
+  e.tick(0.02f);
+  e.tick(0.02f);
+  EXPECT_EQ(calls, 0);
+  e.tick(0.02f);
+  EXPECT_EQ(calls, 1);
+  e.tick(0.02f);
+  EXPECT_EQ(calls, 1);
+  h.invoke([&] { ++calls; }, 0.02f);
+  e.destroy(o);
+  e.tick(0.02f);  // destroyed at the end of this frame, but the call was due first
+  EXPECT_EQ(calls, 2);
+  auto& h2 = e.create_object("p").add_component<Host>();
+  h2.invoke([&] { ++calls; }, 0.04f);
+  h2.cancel_invokes();
+  e.tick(0.05f);
+  EXPECT_EQ(calls, 2);
+}
