@@ -12,6 +12,8 @@ namespace engine {
 // The longest stretch of time one tick hands to physics: a stalled frame does not turn into a
 // burst of hundreds of steps.
 constexpr int kMaxPhysicsStepsPerTick = 10;
+// Due times are sums of float frame durations: compare them with a tolerance far below a frame.
+constexpr double kTimeEpsilon = 1e-6;
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.assets_dir) {
   random::seed(config_.seed);
@@ -186,7 +188,7 @@ void Engine::run_routines() {
       routines_[i].handle = {};
       continue;
     }
-    if (entry.after_frame >= time_.frame_count || time_.time + 1e-9 < entry.resume_at) continue;
+    if (entry.after_frame >= time_.frame_count || time_.time + kTimeEpsilon < entry.resume_at) continue;
     running_routine_ = entry.handle.address();
     bool alive = step_routine(entry);
     running_routine_ = nullptr;
@@ -206,7 +208,7 @@ void Engine::run_routines() {
   // own time (at the earliest the next frame's pass).
   n = invocations_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!invocations_[i].owner.alive() || invocations_[i].due > time_.time + 1e-9) continue;
+    if (!invocations_[i].owner.alive() || invocations_[i].due > time_.time + kTimeEpsilon) continue;
     auto inv = std::move(invocations_[i]);
     invocations_[i].owner.reset();
     if (Component* c = inv.owner.get()) call_hook(*c, "delayed call", inv.fn);
@@ -223,7 +225,7 @@ void Engine::end_frame() {
     std::size_t n = pending_destroys_.size();
     for (std::size_t i = 0; i < n; ++i) {
       auto& p = pending_destroys_[i];
-      if (p.due > time_.time + 1e-9) continue;
+      if (p.due > time_.time + kTimeEpsilon) continue;
       Ref<Object> obj = p.object;
       Ref<Component> comp = p.component;
       p.object.reset();
