@@ -28,7 +28,8 @@
 //   - text that is not valid JSON, or whose top level is not an object: the error says so (no field);
 //   - a member of the wrong type or out of range: its field is left at its previous value, the other
 //     members present are still applied, and after all of them were tried the error names the first bad
-//     member by its path ("RootTransfrom.LocalPosition", "levelObjects[3].ActiveSelf").
+//     member in declaration order by its path ("RootTransfrom.LocalPosition", "levelObjects[3].ActiveSelf");
+//     the message says what was expected and what was found ("expected a number, got \"abc\"").
 // Nested records follow the same rule member by member (their good members are applied). Lists
 // (std::vector, std::array) are all or nothing: one bad element leaves the whole list unchanged.
 // A std::vector takes the JSON array's length and its elements start from T{}; a std::array needs
