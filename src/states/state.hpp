@@ -83,15 +83,14 @@ class State {
 /// Put in the body of every concrete state class: RAVELIO_STATE(Idle). The name must be the class's
 /// own (checked at compile time), and a class derived from a concrete state needs its own
 /// RAVELIO_STATE (checked when the name is read: a missing one aborts with a message).
-#define RAVELIO_STATE(Type)                                                                   \
- public:                                                                                      \
-  [[nodiscard]] std::string_view ClassName() const override {                                 \
-    static_assert(std::is_same_v<std::remove_cv_t<std::remove_reference_t<decltype(*this)>>, \
-                                 Type>,                                                       \
-                  "RAVELIO_STATE must name its own class");                                   \
-    ENGINE_ASSERT(typeid(*this) == typeid(Type),                                              \
-                  "a class derived from state " #Type " lacks its own RAVELIO_STATE");         \
-    return #Type;                                                                             \
-  }                                                                                           \
-                                                                                              \
+#define RAVELIO_STATE(Type)                                                                         \
+ public:                                                                                            \
+  [[nodiscard]] std::string_view ClassName() const override {                                       \
+    static_assert(std::is_same_v<std::remove_cv_t<std::remove_reference_t<decltype(*this)>>, Type>, \
+                  "RAVELIO_STATE must name its own class");                                         \
+    ENGINE_ASSERT(typeid(*this) == typeid(Type),                                                    \
+                  "a class derived from state " #Type " lacks its own RAVELIO_STATE");              \
+    return #Type;                                                                                   \
+  }                                                                                                 \
+                                                                                                    \
  private:

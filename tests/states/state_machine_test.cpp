@@ -133,7 +133,11 @@ TEST_F(StateMachineTest, Transitions) {
       {"fresh object of the same class", {"A", "A2"}, {"A:OnStart", "A:OnStop", "A2:OnStart"}, "A2", "A"},
       {"to none", {"A", "none"}, {"A:OnStart", "A:OnStop"}, "-", "A"},
       {"to none and back", {"A", "none", "revert"}, {"A:OnStart", "A:OnStop", "A:OnStart"}, "A", "A"},
-      {"revert", {"A", "B", "revert"}, {"A:OnStart", "A:OnStop", "B:OnStart", "B:OnStop", "A:OnStart"}, "A", "A"},
+      {"revert",
+       {"A", "B", "revert"},
+       {"A:OnStart", "A:OnStop", "B:OnStart", "B:OnStop", "A:OnStart"},
+       "A",
+       "A"},
       {"revert twice",
        {"A", "B", "revert", "revert"},
        {"A:OnStart", "A:OnStop", "B:OnStart", "B:OnStop", "A:OnStart", "A:OnStop", "A:OnStart"},
@@ -141,16 +145,24 @@ TEST_F(StateMachineTest, Transitions) {
        "A"},
       {"revert without previous", {"A", "revert"}, {"A:OnStart", "A:OnStop"}, "-", "-"},
       {"revert on an empty machine", {"revert"}, {}, "-", "-"},
-      {"previous replaced", {"A", "B", "A2"}, {"A:OnStart", "A:OnStop", "B:OnStart", "B:OnStop", "A2:OnStart"}, "A2", "B"},
+      {"previous replaced",
+       {"A", "B", "A2"},
+       {"A:OnStart", "A:OnStop", "B:OnStart", "B:OnStop", "A2:OnStart"},
+       "A2",
+       "B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto& machine = o.add_component<TestMachine>();
-    std::map<std::string, std::shared_ptr<State>> states{{"A", idle("A")}, {"B", move("B")}, {"A2", idle("A2")}};
+    std::map<std::string, std::shared_ptr<State>> states{
+        {"A", idle("A")}, {"B", move("B")}, {"A2", idle("A2")}};
     for (const auto& op : c.ops) {
-      if (op == "revert") machine.RevertState();
-      else if (op == "none") machine.ChangeState(nullptr);
-      else machine.ChangeState(states.at(op));
+      if (op == "revert")
+        machine.RevertState();
+      else if (op == "none")
+        machine.ChangeState(nullptr);
+      else
+        machine.ChangeState(states.at(op));
     }
     EXPECT_EQ(take(j), c.journal);
     auto label = [&](const std::shared_ptr<State>& s) -> std::string {
@@ -230,7 +242,8 @@ TEST_F(StateMachineTest, ChangeFromOnUpdateFreesTheRunningStateSafely) {
     machine.ChangeState(std::move(a));
   };
   e.tick(0.02f);  // A starts before the first frame, its first OnUpdate replaces it
-  EXPECT_EQ(take(j), (V{"A:OnStart", "A:OnPhysicsStep", "A:OnUpdate", "A:OnStop", "B:OnStart", "B:OnLateFrame"}));
+  EXPECT_EQ(take(j),
+            (V{"A:OnStart", "A:OnPhysicsStep", "A:OnUpdate", "A:OnStop", "B:OnStart", "B:OnLateFrame"}));
   m.ChangeState(move("C"));
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(m.PrevStateName(), "Move");
