@@ -1,0 +1,175 @@
+#include "core/game_data.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "core/debug_options.hpp"
+#include "core/ui_manager.hpp"
+#include "platform/analytics.hpp"
+#include "platform/audio.hpp"
+#include "platform/debug_console.hpp"
+#include "platform/haptics.hpp"
+#include "platform/input.hpp"
+#include "platform/prefs.hpp"
+#include "platform/remote_config.hpp"
+#include "platform/ui.hpp"
+
+namespace Ravelio::Main {
+
+namespace {
+constexpr float kBaseFixedStep = 0.02f;
+constexpr float kScrollStep = 0.25f;
+constexpr float kMaxGameSpeed = 5;
+}  // namespace
+
+engine::Engine& GameData::game() const {
+  engine::Engine* e = engine();
+  if (!e) throw std::logic_error("GameData is not in a scene");
+  return *e;
+}
+
+bool GameData::stored_flag(const char* key, int default_value) const {
+  return engine::prefs(game()).get_int(key, default_value) == 1;
+}
+
+void GameData::store_flag(const char* key, bool value) { engine::prefs(game()).set_int(key, value ? 1 : 0); }
+
+// --- properties -------------------------------------------------------------------------------
+
+void GameData::GameState(GameStates value) {
+  gameState = value;
+  auto& analytics = game().service<engine::Analytics>();
+  switch (value) {
+    case GameStates::Tutorial:
+    case GameStates::OnGame: analytics.level_started(LastLevel() + 1); break;
+    case GameStates::Win: analytics.level_completed(LastLevel() + 1); break;
+    case GameStates::Fail: analytics.level_failed(LastLevel() + 1); break;
+    case GameStates::PreGame: break;
+  }
+}
+
+int GameData::LastLevel() const { return engine::prefs(game()).get_int("LastLevel", 0); }
+void GameData::LastLevel(int value) { engine::prefs(game()).set_int("LastLevel", value); }
+
+void GameData::Money(int value) {
+  money = value;
+  UIManager& ui = require(CORE::UI, "UI");
+  if (!ui.moneyText) throw std::runtime_error("UIManager.moneyText is not set");
+  ui.moneyText->set_text(std::to_string(money));
+}
+
+float GameData::GameSpeed() const { return game().time().time_scale; }
+void GameData::GameSpeed(float value) {
+  auto& t = game().time();
+  t.time_scale = value;
+  t.fixed_delta_time = value * kBaseFixedStep;
+}
+
+bool GameData::TutorialFinished() const { return stored_flag("TutorialFinished", 0); }
+void GameData::TutorialFinished(bool value) { store_flag("TutorialFinished", value); }
+
+bool GameData::Sound() const { return stored_flag("Sound", 1); }
+void GameData::Sound(bool value) {
+  store_flag("Sound", value);
+  game().service<engine::Audio>().set_master_volume(value ? 1.0f : 0.0f);
+}
+
+bool GameData::Vibration() const { return stored_flag("Vibration", 1); }
+void GameData::Vibration(bool value) {
+  store_flag("Vibration", value);
+  game().service<engine::Haptics>().set_amplitude_multiplier(value ? 1.0f : 0.0f);
+}
+
+bool GameData::FPS() const { return stored_flag("FPS", 0); }
+void GameData::FPS(bool value) { store_flag("FPS", value); }
+
+bool GameData::Debugger() const { return game().service<engine::RemoteConfig>().get_bool("Debugger", false); }
+bool GameData::IsLightingHandCensor() const {
+  return game().service<engine::RemoteConfig>().get_bool("IsLightingHandCensor", true);
+}
+bool GameData::RemoteBoolExample() const {
+  return game().service<engine::RemoteConfig>().get_bool("RemoteBoolExample", false);
+}
+std::string GameData::RemoteStringExample() const {
+  return game().service<engine::RemoteConfig>().get_string("RemoteStringExample", "Text from remote");
+}
+std::vector<int> GameData::RemoteListExample() const {
+  return ParseRemoteList(game().service<engine::RemoteConfig>().get_string("RemoteListExample", "1*2*3*3*4"));
+}
+
+std::vector<int> ParseRemoteList(const std::string& text) {
+  std::vector<int> out;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = text.find('*', begin);
+    std::string piece = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    // A decimal integer with optional sign and surrounding white space, within 32 bits.
+    std::size_t a = piece.find_first_not_of(" \t\r\n");
+    std::size_t b = piece.find_last_not_of(" \t\r\n");
+    std::string core = a == std::string::npos ? std::string() : piece.substr(a, b - a + 1);
+    std::size_t digits = (!core.empty() && (core[0] == '-' || core[0] == '+')) ? 1 : 0;
+    bool ok = core.size() > digits && core.find_first_not_of("0123456789", digits) == std::string::npos;
+    long long value = 0;
+    if (ok) {
+      errno = 0;
+      value = std::strtoll(core.c_str(), nullptr, 10);
+      ok = errno == 0 && value >= INT32_MIN && value <= INT32_MAX;
+    }
+    if (!ok)
+      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text + "\" is not an integer");
+    out.push_back(static_cast<int>(value));
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return out;
+}
+
+// --- operations -------------------------------------------------------------------------------
+
+void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
+
+void GameData::SaveMoneyWithBonus(float bonus) {
+  float earned = static_cast<float>(money - initMoney) * bonus;
+  engine::prefs(game()).set_int("Money", money + static_cast<int>(earned));
+}
+
+// --- lifecycle --------------------------------------------------------------------------------
+
+void GameData::on_create() {
+  CORE::DATA = this;
+  if (Debugger()) {
+    game().service<engine::DebugConsole>().initialize();
+    AddDebugOptions(game(), *this);
+  }
+  game().service<engine::Audio>().set_master_volume(Sound() ? 1.0f : 0.0f);
+  game().service<engine::Haptics>().set_enabled(Vibration());
+  Money(engine::prefs(game()).get_int("Money", 0));
+}
+
+void GameData::on_start() {
+  if (!conveyor) throw std::runtime_error("GameData.conveyor is not set");
+  conveyorPositionX = conveyor->position().x;
+  if (LastLevel() == 0) {
+    if (!upgradeItems) throw std::runtime_error("GameData.upgradeItems is not set");
+    upgradeItems->set_active(false);
+  }
+}
+
+void GameData::on_update() {
+  if (!DynamicGameSpeed) return;
+  auto& input = game().service<engine::Input>();
+  auto& t = game().time();
+  if (input.mouse_button_down(engine::MouseButton::Middle)) {
+    t.time_scale = 1;
+    t.fixed_delta_time = kBaseFixedStep;
+  }
+  float scroll = input.scroll_delta().y;
+  if (scroll == 0) return;
+  float scale = std::clamp(t.time_scale + (scroll > 0 ? kScrollStep : -kScrollStep), 0.0f, kMaxGameSpeed);
+  t.time_scale = scale;
+  t.fixed_delta_time = scale * kBaseFixedStep;
+}
+
+}  // namespace Ravelio::Main
