@@ -17,6 +17,10 @@
 //   4 set the copy active or inactive from ActiveSelf;
 //   5 set the copy's local placement from RootTransfrom;
 //   6 if the copy has children, set the first child's local placement from ChildTransfrom.
+// So the copy's creation step sees the template's parameters and its before-first-frame step (in the
+// engine's next before-first-frame phase, the same frame when LoadData runs inside that phase) sees the
+// loaded ones. Inside a scene build the engine holds creation steps until the build ends; they then see
+// the loaded parameters too.
 // The copy also gets a LevelObjectSource with the template's path, so that the saving tool can write
 // the level back (see level_saver.hpp).
 //

@@ -215,18 +215,23 @@ TEST_F(LevelEditorTest, ClearDestroysEveryChildAtOnce) {
 }
 
 TEST_F(LevelEditorTest, ConfirmationSteps) {
+  using Op = void (*)(lvl::LevelEditor&);
+  const Op clear_question = [](lvl::LevelEditor& l) { l.ClearQuestion(); };
+  const Op save_sure = [](lvl::LevelEditor& l) { l.SaveDataSure(); };
+  const Op not_sure = [](lvl::LevelEditor& l) { l.NotSure(); };
+  const Op clear_not = [](lvl::LevelEditor& l) { l.ClearNot(); };
+  const Op save = [](lvl::LevelEditor& l) { l.SaveData(); };
   struct Step {
-    void (lvl::LevelEditor::*op)();
+    Op op;
     bool save_sure, clear_sure;
   };
   const Step steps[] = {
-      {&lvl::LevelEditor::ClearQuestion, false, true}, {&lvl::LevelEditor::SaveDataSure, true, false},
-      {&lvl::LevelEditor::NotSure, false, false},      {&lvl::LevelEditor::SaveDataSure, true, false},
-      {&lvl::LevelEditor::ClearQuestion, false, true}, {&lvl::LevelEditor::ClearNot, false, false},
-      {&lvl::LevelEditor::SaveDataSure, true, false},  {&lvl::LevelEditor::SaveData, false, false},
+      {clear_question, false, true}, {save_sure, true, false},      {not_sure, false, false},
+      {save_sure, true, false},      {clear_question, false, true}, {clear_not, false, false},
+      {save_sure, true, false},      {save, false, false},
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
-    (editor->*steps[i].op)();
+    steps[i].op(*editor);
     EXPECT_EQ(editor->IsSaveSure(), steps[i].save_sure) << "step " << i;
     EXPECT_EQ(editor->IsClearSure(), steps[i].clear_sure) << "step " << i;
   }
