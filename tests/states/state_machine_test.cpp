@@ -12,6 +12,7 @@
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/physics.hpp"
 
 using Ravelio::Tools::States::State;
 using Ravelio::Tools::States::StateMachine;
@@ -33,12 +34,19 @@ class Recording : public State {
   Recording(Journal journal, std::string label) : journal_(std::move(journal)), label_(std::move(label)) {}
 
   std::function<void()> onStart, onUpdate, onStop;
+  const void* lastArgument = nullptr;
 
   void OnStart() override { note("OnStart", onStart); }
   void OnUpdate() override { note("OnUpdate", onUpdate); }
   void OnStop() override { note("OnStop", onStop); }
   void OnPhysicsStep() override { note("OnPhysicsStep"); }
   void OnLateFrame() override { note("OnLateFrame"); }
+  void OnVolumeEnter(engine::Collider& other) override { note_arg("OnVolumeEnter", other.object(), &other); }
+  void OnVolumeStay(engine::Collider& other) override { note_arg("OnVolumeStay", other.object(), &other); }
+  void OnVolumeExit(engine::Collider& other) override { note_arg("OnVolumeExit", other.object(), &other); }
+  void OnContactEnter(const engine::Contact& c) override { note_arg("OnContactEnter", c.other_object(), &c); }
+  void OnContactStay(const engine::Contact& c) override { note_arg("OnContactStay", c.other_object(), &c); }
+  void OnContactExit(const engine::Contact& c) override { note_arg("OnContactExit", c.other_object(), &c); }
   void OnMachineDisabled() override { note("OnMachineDisabled"); }
   void OnMachineDestroyed() override { note("OnMachineDestroyed"); }
   void OnTouchDown() override { note("OnTouchDown"); }
@@ -50,6 +58,11 @@ class Recording : public State {
   void OnTouchClick() override { note("OnTouchClick"); }
 
  private:
+  // The hook with the other object's name; `argument` is the address the hook received.
+  void note_arg(const char* hook, const engine::Object& other, const void* argument) {
+    journal_->push_back(label_ + ":" + hook + "(" + other.name() + ")");
+    lastArgument = argument;
+  }
   void note(const char* hook, const std::function<void()>& action = {}) {
     journal_->push_back(label_ + ":" + hook);
     if (action) action();
@@ -276,6 +289,43 @@ TEST_F(StateMachineTest, PointerHooksMapToTouchHooks) {
     (m.*hook)();
     EXPECT_EQ(take(j), (V{expected}));
   }
+}
+
+// The machine hands the physics facility's argument to the state unchanged (the same object).
+TEST_F(StateMachineTest, VolumeAndContactHooksPassTheirArgumentOn) {
+  auto a = idle("A");
+  m.ChangeState(a);
+  take(j);
+  auto& other = e.create_object("other");
+  auto& volume = other.add_component<engine::BoxCollider>();
+  engine::Contact contact;
+  contact.other_collider = &volume;
+
+  const std::pair<void (StateMachine::*)(engine::Collider&), const char*> volumeCases[] = {
+      {&StateMachine::on_volume_enter, "A:OnVolumeEnter(other)"},
+      {&StateMachine::on_volume_stay, "A:OnVolumeStay(other)"},
+      {&StateMachine::on_volume_exit, "A:OnVolumeExit(other)"},
+  };
+  for (auto& [hook, expected] : volumeCases) {
+    (m.*hook)(volume);
+    EXPECT_EQ(take(j), (V{expected}));
+    EXPECT_EQ(a->lastArgument, &volume);
+  }
+  const std::pair<void (StateMachine::*)(const engine::Contact&), const char*> contactCases[] = {
+      {&StateMachine::on_contact_enter, "A:OnContactEnter(other)"},
+      {&StateMachine::on_contact_stay, "A:OnContactStay(other)"},
+      {&StateMachine::on_contact_exit, "A:OnContactExit(other)"},
+  };
+  for (auto& [hook, expected] : contactCases) {
+    (m.*hook)(contact);
+    EXPECT_EQ(take(j), (V{expected}));
+    EXPECT_EQ(a->lastArgument, &contact);
+  }
+  m.ChangeState(nullptr);
+  take(j);
+  m.on_volume_enter(volume);
+  m.on_contact_enter(contact);
+  EXPECT_TRUE(j->empty());
 }
 
 TEST_F(StateMachineTest, DisablingTheMachineTellsTheState) {
