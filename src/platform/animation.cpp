@@ -65,10 +65,10 @@ void AnimatorController::add_trigger(std::string name) {
   parameters_.push_back({std::move(name), ParameterKind::Trigger, 0, false});
 }
 
-AnimatorTransition& AnimatorController::add_transition(std::string from, std::string to) {
+AnimatorTransition& AnimatorController::add_transition(std::string_view from, std::string_view to) {
   AnimatorTransition t;
-  t.from = std::move(from);
-  t.to = std::move(to);
+  t.from = std::string(from);
+  t.to = std::string(to);
   transitions_.push_back(std::move(t));
   return transitions_.back();
 }

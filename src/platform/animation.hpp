@@ -28,6 +28,7 @@
 // Not supported: curves (clips move nothing), blending and transition durations, layers, blend trees,
 // integer parameters, negative speeds (treated as 0), root motion.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,23 +103,23 @@ class AnimatorController {
   void add_bool(std::string name, bool default_value = false);
   void add_trigger(std::string name);
   /// A transition from `from` (kAnyState for any) to `to`; add conditions on the result.
-  AnimatorTransition& add_transition(std::string from, std::string to);
+  AnimatorTransition& add_transition(std::string_view from, std::string_view to);
   void set_default_state(std::string_view name);
 
   static constexpr std::string_view kAnyState = "";
 
-  [[nodiscard]] const std::vector<AnimatorState>& states() const { return states_; }
+  [[nodiscard]] const std::deque<AnimatorState>& states() const { return states_; }
   [[nodiscard]] const std::vector<Parameter>& parameters() const { return parameters_; }
-  [[nodiscard]] const std::vector<AnimatorTransition>& transitions() const { return transitions_; }
+  [[nodiscard]] const std::deque<AnimatorTransition>& transitions() const { return transitions_; }
   [[nodiscard]] int default_state() const { return default_state_; }
   /// Index of the state or parameter, or -1.
   [[nodiscard]] int state_index(std::string_view name) const;
   [[nodiscard]] int parameter_index(std::string_view name) const;
 
  private:
-  std::vector<AnimatorState> states_;
+  std::deque<AnimatorState> states_;  // deques: the references that add_* return stay valid
   std::vector<Parameter> parameters_;
-  std::vector<AnimatorTransition> transitions_;
+  std::deque<AnimatorTransition> transitions_;
   int default_state_ = 0;
 };
 

@@ -263,7 +263,7 @@ void ParticleSystem::stop(bool with_children) {
 void ParticleSystem::simulate(float dt) {
   if (!playing_) return;
   time_ += dt;
-  if (!loop && time_ >= duration + start_lifetime) playing_ = false;
+  if (!loop && time_ + 1e-5 >= double(duration) + double(start_lifetime)) playing_ = false;
 }
 
 void ParticleSystem::on_enable() {

@@ -18,8 +18,8 @@
 // - SkinnedMeshRenderer: blend shapes by index with a weight each (usually 0..100, not clamped).
 // - LineRenderer: positions (world or local space), widths and colours at both ends.
 // - ParticleSystem: play / stop / is_playing, duration, looping and the lifetime of the last particles;
-//   a non-looping system stops playing by itself duration + start_lifetime seconds (scaled game time)
-//   after play(); looping ones play until stopped. play() and stop() act on the child systems too (by
+//   a non-looping system stops playing by itself duration + start_lifetime seconds (scaled game time,
+//   counted in double with a 1e-5 s tolerance, so 35 frames of 0.02 s end 0.7 s) after play(); looping ones play until stopped. play() and stop() act on the child systems too (by
 //   default). Systems play when they are enabled if play_on_awake (default) and stop when disabled.
 //   They advance in the animation phase.
 //
@@ -234,7 +234,7 @@ class ParticleSystem : public Renderer {
   /// Playing and still within the emission time.
   [[nodiscard]] bool is_emitting() const { return playing_ && (loop || time_ < duration); }
   /// Seconds since play().
-  [[nodiscard]] float time() const { return time_; }
+  [[nodiscard]] float time() const { return float(time_); }
   /// How many times play() started it.
   [[nodiscard]] int play_count() const { return play_count_; }
 
@@ -247,7 +247,7 @@ class ParticleSystem : public Renderer {
  private:
   void play_self();
   bool playing_ = false;
-  float time_ = 0;
+  double time_ = 0;
   int play_count_ = 0;
 };
 

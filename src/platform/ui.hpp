@@ -229,6 +229,8 @@ class Canvas : public Component {
   Vec2 world_size{100, 100};              ///< WorldSpace: the canvas rectangle in its own units
 
   Canvas() = default;
+  /// Give the render mode here: an overlay canvas places its object over the screen when enabled.
+  explicit Canvas(RenderMode mode) : render_mode(mode) {}
   Canvas(const Canvas&) = default;
 
   /// Pixels per canvas unit (overlay); 1 for world canvases.
