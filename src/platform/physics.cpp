@@ -1,34 +1,320 @@
-// Physics service: first cut of the contract; the world itself follows.
+// The physics service.
+//
+// Sections: state | volumes and bodies (components) | registry and placement | broadphase |
+// queries | the step (integration, push-out, pairs, notifications).
+//
+// Broadphase: volumes without a body are static. Those of ordinary length along z sit in one array
+// sorted by the low end of their world bounds in z (kept sorted by an insertion pass when some of
+// them moved, which is linear for the few that move); those longer than kLongZ (ground strips,
+// walls along the track) in a short list of their own. Volumes of bodies are "moving": each step
+// they look up the statics in their z range, and meet each other through a sweep over their own
+// list sorted by z. Static volumes are never tested against each other. World shapes and bounds are
+// recomputed only for volumes whose object's world matrix (or parent) changed since the last look.
 #include "platform/physics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
+#include "platform/object.hpp"
+#include "platform/physics_shapes.hpp"
 
 namespace engine {
 
+using physics_detail::Separation;
+using physics_detail::WorldShape;
+
+namespace {
+
+constexpr std::uint32_t kNoSlot = 0xffffffffu;
+// Statics longer than this along z are kept apart, so that the sorted array's look-back stays short.
+constexpr float kLongZ = 12.0f;
+constexpr int kPushPasses = 4;
+
+enum class Where : std::uint8_t { None, Sorted, Long, Moving };
+enum class PairKind : std::uint8_t { Trigger, Contact };
+
+bool same_matrix(const Affine& a, const Affine& b) { return std::memcmp(&a, &b, sizeof(Affine)) == 0; }
+
+bool id_less(HandleId a, HandleId b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+
+}  // namespace
+
+// --- state --------------------------------------------------------------------------------------
+
 struct Physics::State {
+  struct Volume {
+    Collider* collider = nullptr;  // null: a free slot
+    Object* object = nullptr;
+    Object* parent = nullptr;  // parent when last looked at
+    Affine matrix;             // world matrix when last looked at
+    WorldShape shape;
+    Vec3 lo, hi;  // world bounds
+    Rigidbody* body = nullptr;
+    std::uint64_t body_epoch = 0;
+    bool placed = false;
+    Where where = Where::None;
+    std::uint32_t index = 0;  // position in its list
+  };
+  struct SortedEntry {
+    float min_z;
+    std::uint32_t slot;  // kNoSlot: removed, compacted later
+  };
+  struct Side {
+    Ref<Collider> collider;
+    Ref<Object> object;
+    Ref<Object> body_object;  // set when the body sits on another object than the volume
+    Ref<Rigidbody> body;
+    bool told = false;
+  };
+  struct Pair {
+    Side a, b;  // a's collider id < b's
+    PairKind kind = PairKind::Trigger;
+    Separation sep;  // normal from b towards a
+  };
+
   Engine* engine = nullptr;
   Vec3 gravity{0, -9.81f, 0};
   float contact_offset = 0.01f;
+
+  std::vector<Volume> volumes;
+  std::vector<std::uint32_t> free_slots;
+  std::size_t live_volumes = 0;
+  std::vector<SortedEntry> sorted;
+  bool sorted_unsorted = false;
+  bool sorted_has_holes = false;
+  float sorted_max_len = 0;  // longest z extent in `sorted`
+  std::vector<std::uint32_t> long_list;
+  std::vector<std::uint32_t> moving;
+
+  std::vector<Rigidbody*> bodies;                          // registration order
+  std::vector<std::pair<Object*, Rigidbody*>> body_index;  // sorted by object
+  std::uint64_t body_epoch = 1;
+
+  std::uint64_t query_synced_frame = ~std::uint64_t{0};  // frame of the last refresh made for queries
+
+  std::vector<Pair> previous, current;
+  std::vector<Pair> exits;
+  std::vector<std::size_t> enters, stays;  // into `current`
+  std::vector<Ref<Component>> receivers;
+  std::vector<std::uint32_t> scratch;
+  std::vector<Collider*> overlap_out;
+  bool delivering = false;
+
+  // --- registry ---
+  Rigidbody* find_body(Object* o) const {
+    for (; o; o = o->parent()) {
+      auto it = std::lower_bound(body_index.begin(), body_index.end(), o,
+                                 [](const auto& e, Object* key) { return e.first < key; });
+      if (it != body_index.end() && it->first == o) return it->second;
+    }
+    return nullptr;
+  }
+
+  void unlink(std::uint32_t slot) {
+    Volume& v = volumes[slot];
+    switch (v.where) {
+      case Where::Sorted:
+        sorted[v.index].slot = kNoSlot;
+        sorted_has_holes = true;
+        break;
+      case Where::Long:
+      case Where::Moving: {
+        auto& list = v.where == Where::Long ? long_list : moving;
+        std::uint32_t last = list.back();
+        list[v.index] = last;
+        volumes[last].index = v.index;
+        list.pop_back();
+        break;
+      }
+      case Where::None: break;
+    }
+    v.where = Where::None;
+  }
+
+  /// Puts the volume in the list its body and length call for, or updates its sorted key.
+  void place(std::uint32_t slot) {
+    Volume& v = volumes[slot];
+    Where want = v.body ? Where::Moving : (v.hi.z - v.lo.z > kLongZ ? Where::Long : Where::Sorted);
+    if (want == v.where) {
+      if (want == Where::Sorted) {
+        SortedEntry& e = sorted[v.index];
+        if (e.min_z != v.lo.z) {
+          e.min_z = v.lo.z;
+          sorted_unsorted = true;
+        }
+        sorted_max_len = std::max(sorted_max_len, v.hi.z - v.lo.z);
+      }
+      return;
+    }
+    unlink(slot);
+    v.where = want;
+    switch (want) {
+      case Where::Sorted:
+        v.index = static_cast<std::uint32_t>(sorted.size());
+        sorted.push_back({v.lo.z, slot});
+        sorted_unsorted = true;
+        sorted_max_len = std::max(sorted_max_len, v.hi.z - v.lo.z);
+        break;
+      case Where::Long:
+        v.index = static_cast<std::uint32_t>(long_list.size());
+        long_list.push_back(slot);
+        break;
+      case Where::Moving:
+        v.index = static_cast<std::uint32_t>(moving.size());
+        moving.push_back(slot);
+        break;
+      case Where::None: break;
+    }
+  }
+
+  /// Recomputes the volume's world shape from its object's current placement.
+  void reshape(std::uint32_t slot) {
+    Volume& v = volumes[slot];
+    const Affine& m = v.object->world_matrix();
+    v.matrix = m;
+    v.parent = v.object->parent();
+    v.placed = true;
+    v.shape = physics_detail::make_shape(*v.collider, m);
+    physics_detail::shape_bounds(v.shape, v.lo, v.hi);
+  }
+
+  /// Looks at one volume: reshapes it if its object moved, re-resolves its body if needed.
+  void refresh(std::uint32_t slot) {
+    Volume& v = volumes[slot];
+    const Affine& m = v.object->world_matrix();
+    bool moved = !v.placed || v.object->parent() != v.parent || !same_matrix(m, v.matrix);
+    if (moved) reshape(slot);
+    if (moved || v.body_epoch != body_epoch) {
+      v.body = find_body(v.object);
+      v.body_epoch = body_epoch;
+    }
+    if (moved || v.where == Where::None || (v.body != nullptr) != (v.where == Where::Moving)) place(slot);
+  }
+
+  /// Compacts and sorts the sorted array after changes.
+  void tidy() {
+    if (sorted_has_holes) {
+      sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [](auto& e) { return e.slot == kNoSlot; }),
+                   sorted.end());
+      sorted_has_holes = false;
+      sorted_unsorted = true;
+      sorted_max_len = 0;
+      for (auto& e : sorted) sorted_max_len = std::max(sorted_max_len, volumes[e.slot].hi.z - volumes[e.slot].lo.z);
+    }
+    if (sorted_unsorted) {
+      // Insertion pass: linear when only a few entries moved since the last one.
+      for (std::size_t i = 1; i < sorted.size(); ++i) {
+        SortedEntry e = sorted[i];
+        std::size_t j = i;
+        while (j > 0 && sorted[j - 1].min_z > e.min_z) {
+          sorted[j] = sorted[j - 1];
+          --j;
+        }
+        sorted[j] = e;
+      }
+      for (std::size_t i = 0; i < sorted.size(); ++i) volumes[sorted[i].slot].index = static_cast<std::uint32_t>(i);
+      sorted_unsorted = false;
+    }
+  }
+
+  void sync_all() {
+    for (std::uint32_t s = 0; s < volumes.size(); ++s)
+      if (volumes[s].collider) refresh(s);
+    tidy();
+  }
+
+  void sync_for_query() {
+    std::uint64_t frame = engine->time().frame_count;
+    if (query_synced_frame != frame) {
+      sync_all();
+      query_synced_frame = frame;
+    } else {
+      tidy();
+    }
+  }
+
+  /// Calls f(slot) for every static volume whose bounds meet lo..hi.
+  template <class F>
+  void for_statics(Vec3 lo, Vec3 hi, F&& f) {
+    float from = lo.z - sorted_max_len;
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), from,
+                               [](const SortedEntry& e, float z) { return e.min_z < z; });
+    for (; it != sorted.end() && it->min_z <= hi.z; ++it) {
+      const Volume& v = volumes[it->slot];
+      if (v.hi.z >= lo.z && v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y) f(it->slot);
+    }
+    for (std::uint32_t s : long_list) {
+      const Volume& v = volumes[s];
+      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z && v.hi.z >= lo.z)
+        f(s);
+    }
+  }
+
+  /// Calls f(slot) for every volume (static or moving) whose bounds meet lo..hi.
+  template <class F>
+  void for_all(Vec3 lo, Vec3 hi, F&& f) {
+    for_statics(lo, hi, f);
+    for (std::uint32_t s : moving) {
+      const Volume& v = volumes[s];
+      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z && v.hi.z >= lo.z)
+        f(s);
+    }
+  }
+
+  // --- the step ---
+  void integrate(float dt);
+  void push_out();
+  void find_pairs();
+  void test_pair(std::uint32_t i, std::uint32_t j);
+  void notify();
+  bool eligible(const Pair& p) const;
+  bool tell(Pair& p, bool side_a, int phase);
 };
+
+// --- volumes and bodies (components) -------------------------------------------------------------
 
 Collider::~Collider() {
   if (physics_) physics_->remove_volume(*this);
 }
+
 Collider::Collider(const Collider& other) : Component(other), trigger_(other.trigger_), center_(other.center_) {}
+
 void Collider::set_center(Vec3 c) {
   center_ = c;
   reshaped();
 }
+
 void Collider::reshaped() {
   if (physics_) physics_->reshape_volume(*this);
 }
-Bounds Collider::bounds() const { return {}; }
-Rigidbody* Collider::attached_body() const { return nullptr; }
-void Collider::on_enable() { Physics::of(*engine()).add_volume(*this); }
+
+Bounds Collider::bounds() const {
+  if (!physics_) return {};
+  const auto& v = physics_->state_->volumes[slot_];
+  return Bounds::from_min_max(v.lo, v.hi);
+}
+
+Rigidbody* Collider::attached_body() const {
+  for (Object* o = &object(); o; o = o->parent())
+    for (auto& c : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->is_active_and_enabled()) return rb;
+  return nullptr;
+}
+
+void Collider::on_enable() {
+  if (Engine* e = engine()) Physics::of(*e).add_volume(*this);
+}
+
 void Collider::on_disable() {
   if (physics_) physics_->remove_volume(*this);
 }
+
 void BoxCollider::set_size(Vec3 s) {
   size_ = s;
   reshaped();
@@ -46,53 +332,447 @@ void CapsuleCollider::set_height(float h) {
   reshaped();
 }
 void CapsuleCollider::set_direction(int axis) {
-  direction_ = axis;
+  direction_ = axis < 0 ? 0 : (axis > 2 ? 2 : axis);
   reshaped();
 }
 
 Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o), kinematic_(o.kinematic_), gravity_(o.gravity_), mass_(o.mass_), drag_(o.drag_),
       velocity_(o.velocity_), constant_force_(o.constant_force_) {}
+
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->remove_body(*this);
 }
+
 void Rigidbody::set_mass(float kg) {
-  if (!(kg > 0)) {
-    log::error("Rigidbody: mass must be > 0");
+  if (!(kg > 0) || !std::isfinite(kg)) {
+    log::error("Rigidbody on '" + object().name() + "': mass must be a positive number; kept " +
+               std::to_string(mass_));
     return;
   }
   mass_ = kg;
 }
+
 Vec3 Rigidbody::position() const { return object().position(); }
 void Rigidbody::set_position(Vec3 world) { object().set_position(world); }
-void Rigidbody::add_force(Vec3, ForceMode) {}
-void Rigidbody::on_enable() { Physics::of(*engine()).add_body(*this); }
+
+void Rigidbody::add_force(Vec3 v, ForceMode mode) {
+  if (kinematic_) return;
+  switch (mode) {
+    case ForceMode::Force: pending_force_ += v; break;
+    case ForceMode::Acceleration: pending_acceleration_ += v; break;
+    case ForceMode::Impulse: pending_delta_v_ += v / mass_; break;
+    case ForceMode::VelocityChange: pending_delta_v_ += v; break;
+  }
+}
+
+void Rigidbody::on_enable() {
+  if (Engine* e = engine()) Physics::of(*e).add_body(*this);
+}
+
 void Rigidbody::on_disable() {
   if (physics_) physics_->remove_body(*this);
 }
 
+// --- registry and placement ----------------------------------------------------------------------
+
 Physics::Physics(Engine& engine) : state_(std::make_unique<State>()) { state_->engine = &engine; }
-Physics::~Physics() = default;
+
+Physics::~Physics() {
+  for (auto& v : state_->volumes)
+    if (v.collider) v.collider->physics_ = nullptr;
+  for (Rigidbody* b : state_->bodies) b->physics_ = nullptr;
+}
+
 Physics& Physics::of(Engine& engine) { return engine.service<Physics>(); }
+
 Vec3 Physics::gravity() const { return state_->gravity; }
 void Physics::set_gravity(Vec3 g) { state_->gravity = g; }
 float Physics::contact_offset() const { return state_->contact_offset; }
-void Physics::set_contact_offset(float d) { state_->contact_offset = d; }
-std::optional<RayHit> Physics::raycast(Vec3, Vec3, float, LayerMask, Triggers) { return std::nullopt; }
-std::vector<Collider*> Physics::overlap_sphere(Vec3, float, LayerMask, Triggers) { return {}; }
-std::size_t Physics::overlap_sphere(Vec3, float, std::vector<Collider*>& out, LayerMask, Triggers) {
-  out.clear();
-  return 0;
+void Physics::set_contact_offset(float d) { state_->contact_offset = d < 0 ? 0 : d; }
+std::size_t Physics::volume_count() const { return state_->live_volumes; }
+std::size_t Physics::pair_count() const { return state_->previous.size(); }
+
+void Physics::add_volume(Collider& c) {
+  if (c.physics_) return;
+  State& s = *state_;
+  std::uint32_t slot;
+  if (!s.free_slots.empty()) {
+    slot = s.free_slots.back();
+    s.free_slots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(s.volumes.size());
+    s.volumes.emplace_back();
+  }
+  State::Volume& v = s.volumes[slot];
+  v = State::Volume{};
+  v.collider = &c;
+  v.object = &c.object();
+  c.physics_ = this;
+  c.slot_ = slot;
+  ++s.live_volumes;
+  s.refresh(slot);
 }
-void Physics::sync_transforms() {}
-std::size_t Physics::volume_count() const { return 0; }
-std::size_t Physics::pair_count() const { return 0; }
-void Physics::physics_step(float) {}
-void Physics::before_scene_unload() {}
-void Physics::add_volume(Collider& c) { c.physics_ = this; }
-void Physics::remove_volume(Collider& c) { c.physics_ = nullptr; }
-void Physics::reshape_volume(Collider&) {}
-void Physics::add_body(Rigidbody& b) { b.physics_ = this; }
-void Physics::remove_body(Rigidbody& b) { b.physics_ = nullptr; }
+
+void Physics::remove_volume(Collider& c) {
+  if (c.physics_ != this) return;
+  State& s = *state_;
+  s.unlink(c.slot_);
+  s.volumes[c.slot_].collider = nullptr;
+  s.volumes[c.slot_].object = nullptr;
+  s.free_slots.push_back(c.slot_);
+  --s.live_volumes;
+  c.physics_ = nullptr;
+  c.slot_ = kNoSlot;
+}
+
+void Physics::reshape_volume(Collider& c) {
+  if (c.physics_ != this) return;
+  state_->reshape(c.slot_);
+  state_->place(c.slot_);
+}
+
+void Physics::add_body(Rigidbody& b) {
+  if (b.physics_) return;
+  State& s = *state_;
+  b.physics_ = this;
+  s.bodies.push_back(&b);
+  Object* o = &b.object();
+  auto it = std::lower_bound(s.body_index.begin(), s.body_index.end(), o,
+                             [](const auto& e, Object* key) { return e.first < key; });
+  if (it == s.body_index.end() || it->first != o) s.body_index.insert(it, {o, &b});
+  ++s.body_epoch;
+}
+
+void Physics::remove_body(Rigidbody& b) {
+  if (b.physics_ != this) return;
+  State& s = *state_;
+  b.physics_ = nullptr;
+  s.bodies.erase(std::remove(s.bodies.begin(), s.bodies.end(), &b), s.bodies.end());
+  Object* o = &b.object();
+  auto it = std::find_if(s.body_index.begin(), s.body_index.end(), [&](auto& e) { return e.second == &b; });
+  if (it != s.body_index.end()) s.body_index.erase(it);
+  // Another live body on the same object takes over.
+  for (Rigidbody* other : s.bodies)
+    if (&other->object() == o) {
+      auto at = std::lower_bound(s.body_index.begin(), s.body_index.end(), o,
+                                 [](const auto& e, Object* key) { return e.first < key; });
+      s.body_index.insert(at, {o, other});
+      break;
+    }
+  // No volume may keep pointing at the body until its next refresh.
+  for (auto& v : s.volumes)
+    if (v.body == &b) v.body = nullptr;
+  ++s.body_epoch;
+}
+
+void Physics::sync_transforms() {
+  state_->sync_all();
+  state_->query_synced_frame = state_->engine->time().frame_count;
+}
+
+// --- queries -------------------------------------------------------------------------------------
+
+std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
+                                       Triggers triggers) {
+  State& s = *state_;
+  float len = direction.length();
+  if (!(len > 1e-12f) || !(max_distance >= 0)) return std::nullopt;
+  s.sync_for_query();
+  Vec3 d = direction / len;
+  float reach = std::isfinite(max_distance) ? max_distance : 1e30f;
+  Vec3 end = origin + d * std::min(reach, 1e6f);
+  Vec3 lo = min(origin, end), hi = max(origin, end);
+  Vec3 inv{1.0f / d.x, 1.0f / d.y, 1.0f / d.z};
+  std::optional<RayHit> best;
+  float best_t = reach;
+  auto visit = [&](std::uint32_t slot) {
+    const State::Volume& v = s.volumes[slot];
+    if (!(mask & layer_bit(v.object->layer()))) return;
+    if (triggers == Triggers::Ignore && v.collider->is_trigger()) return;
+    if (!physics_detail::ray_aabb(v.lo, v.hi, origin, inv, best_t)) return;
+    float t;
+    Vec3 n;
+    if (!physics_detail::ray_shape(v.shape, origin, d, best_t, t, n)) return;
+    if (best && t >= best_t) return;
+    best_t = t;
+    best = RayHit{v.collider, origin + d * t, n, t};
+  };
+  s.for_all(lo, hi, visit);
+  return best;
+}
+
+std::size_t Physics::overlap_sphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                    Triggers triggers) {
+  State& s = *state_;
+  out.clear();
+  if (!(radius >= 0)) return 0;
+  s.sync_for_query();
+  WorldShape probe = physics_detail::make_sphere(center, radius);
+  Vec3 r{radius, radius, radius};
+  s.for_all(center - r, center + r, [&](std::uint32_t slot) {
+    const State::Volume& v = s.volumes[slot];
+    if (!(mask & layer_bit(v.object->layer()))) return;
+    if (triggers == Triggers::Ignore && v.collider->is_trigger()) return;
+    if (physics_detail::separation(probe, v.shape).distance <= 0) out.push_back(v.collider);
+  });
+  return out.size();
+}
+
+std::vector<Collider*> Physics::overlap_sphere(Vec3 center, float radius, LayerMask mask, Triggers triggers) {
+  std::vector<Collider*> out;
+  overlap_sphere(center, radius, out, mask, triggers);
+  return out;
+}
+
+// --- the step ------------------------------------------------------------------------------------
+
+void Physics::physics_step(float fixed_dt) {
+  State& s = *state_;
+  if (s.delivering) return;  // a step from inside a notification would re-enter the lists
+  s.integrate(fixed_dt);
+  s.sync_all();
+  s.push_out();
+  s.find_pairs();
+  s.notify();
+}
+
+void Physics::before_scene_unload() {
+  // The scene goes as a whole: its overlaps end without notifications.
+  state_->previous.clear();
+}
+
+void Physics::State::integrate(float dt) {
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    Rigidbody& b = *bodies[i];
+    if (b.kinematic_) {
+      b.pending_force_ = b.pending_acceleration_ = b.pending_delta_v_ = Vec3{};
+      continue;
+    }
+    Vec3 a = b.pending_acceleration_ + (b.pending_force_ + b.constant_force_) / b.mass_;
+    if (b.gravity_) a += gravity;
+    b.velocity_ += a * dt + b.pending_delta_v_;
+    if (b.drag_ > 0) b.velocity_ *= 1.0f / (1.0f + b.drag_ * dt);
+    b.pending_force_ = b.pending_acceleration_ = b.pending_delta_v_ = Vec3{};
+    if (b.velocity_ != Vec3{}) {
+      Object& o = b.object();
+      o.set_position(o.position() + b.velocity_ * dt);
+    }
+  }
+}
+
+void Physics::State::push_out() {
+  // Each non-kinematic body is moved out of the deepest static or kinematic solid it overlaps,
+  // a few passes at most, and loses the velocity that points into that surface.
+  for (std::size_t bi = 0; bi < bodies.size(); ++bi) {
+    Rigidbody* body = bodies[bi];
+    if (body->kinematic_) continue;
+    scratch.clear();
+    for (std::uint32_t s : moving)
+      if (volumes[s].body == body && !volumes[s].collider->is_trigger()) scratch.push_back(s);
+    if (scratch.empty()) continue;
+    for (int pass = 0; pass < kPushPasses; ++pass) {
+      bool found = false;
+      Separation deepest;
+      deepest.distance = -1e-5f;  // ignore rounding-level overlaps
+      for (std::uint32_t s : scratch) {
+        const Volume& v = volumes[s];
+        auto consider = [&](std::uint32_t o) {
+          const Volume& w = volumes[o];
+          if (w.collider->is_trigger()) return;
+          if (w.body && (w.body == body || !w.body->kinematic_)) return;
+          Separation sep = physics_detail::separation(v.shape, w.shape);
+          if (sep.distance < deepest.distance) {
+            deepest = sep;
+            found = true;
+          }
+        };
+        for_all(v.lo, v.hi, consider);
+      }
+      if (!found) break;
+      Object& o = body->object();
+      o.set_position(o.position() + deepest.normal * -deepest.distance);
+      float into = dot(body->velocity_, deepest.normal);
+      if (into < 0) body->velocity_ -= deepest.normal * into;
+      for (std::uint32_t s : scratch) reshape(s);
+    }
+  }
+}
+
+void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
+  const Volume& vi = volumes[i];
+  const Volume& vj = volumes[j];
+  if (vi.body && vi.body == vj.body) return;
+  if (!vi.body && !vj.body) return;
+  bool trigger = vi.collider->is_trigger() || vj.collider->is_trigger();
+  if (!trigger) {
+    bool dynamic = (vi.body && !vi.body->kinematic_) || (vj.body && !vj.body->kinematic_);
+    if (!dynamic) return;
+  }
+  const Volume* a = &vi;
+  const Volume* b = &vj;
+  if (id_less(vj.collider->handle_id(), vi.collider->handle_id())) std::swap(a, b);
+  Separation sep = physics_detail::separation(a->shape, b->shape);
+  if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
+  Pair p;
+  p.kind = trigger ? PairKind::Trigger : PairKind::Contact;
+  p.sep = sep;
+  auto side = [](Side& sd, const Volume& v) {
+    sd.collider = Ref<Collider>(v.collider);
+    sd.object = Ref<Object>(v.object);
+    sd.body = Ref<Rigidbody>(v.body);
+    if (v.body && &v.body->object() != v.object) sd.body_object = Ref<Object>(&v.body->object());
+  };
+  side(p.a, *a);
+  side(p.b, *b);
+  current.push_back(std::move(p));
+}
+
+void Physics::State::find_pairs() {
+  current.clear();
+  float pad = contact_offset;
+  for (std::size_t k = 0; k < moving.size(); ++k) {
+    std::uint32_t i = moving[k];
+    Vec3 lo = volumes[i].lo - Vec3{pad, pad, pad}, hi = volumes[i].hi + Vec3{pad, pad, pad};
+    for_statics(lo, hi, [&](std::uint32_t j) { test_pair(i, j); });
+  }
+  // Moving against moving: a sweep along z over their own list.
+  scratch.assign(moving.begin(), moving.end());
+  std::sort(scratch.begin(), scratch.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return volumes[a].lo.z < volumes[b].lo.z; });
+  for (std::size_t x = 0; x < scratch.size(); ++x) {
+    const Volume& a = volumes[scratch[x]];
+    for (std::size_t y = x + 1; y < scratch.size(); ++y) {
+      const Volume& b = volumes[scratch[y]];
+      if (b.lo.z > a.hi.z + pad) break;
+      if (b.lo.x > a.hi.x + pad || b.hi.x < a.lo.x - pad || b.lo.y > a.hi.y + pad || b.hi.y < a.lo.y - pad)
+        continue;
+      test_pair(scratch[x], scratch[y]);
+    }
+  }
+}
+
+namespace {
+auto pair_key(const Ref<Collider>& a, const Ref<Collider>& b) {
+  HandleId x = a.id(), y = b.id();
+  return std::make_tuple(x.index, x.generation, y.index, y.generation);
+}
+}  // namespace
+
+bool Physics::State::eligible(const Pair& p) const {
+  Collider* a = p.a.collider.get();
+  Collider* b = p.b.collider.get();
+  if (!a || !b || !a->is_active_and_enabled() || !b->is_active_and_enabled()) return false;
+  bool trigger = a->is_trigger() || b->is_trigger();
+  return trigger == (p.kind == PairKind::Trigger);
+}
+
+// phase: 0 enter, 1 stay, 2 exit. Returns false if the event was dropped (enter and stay only).
+bool Physics::State::tell(Pair& p, bool side_a, int phase) {
+  Side& self = side_a ? p.a : p.b;
+  Side& other = side_a ? p.b : p.a;
+  if (phase != 2 && !eligible(p)) return false;
+  Object* targets[2] = {self.object.get(), self.body_object.get()};
+  for (Object* target : targets) {
+    if (!target || !target->active_in_hierarchy()) continue;
+    std::size_t from = receivers.size();
+    for (auto& c : target->components()) receivers.emplace_back(c.get());
+    std::size_t to = receivers.size();
+    for (std::size_t r = from; r < to; ++r) {
+      Component* c = receivers[r].get();
+      if (!c || !c->is_active_and_enabled()) continue;
+      if (phase != 2 && !eligible(p)) {
+        receivers.resize(from);
+        return false;
+      }
+      Collider* other_c = other.collider.get();
+      if (!other_c) break;
+      if (p.kind == PairKind::Trigger) {
+        static const char* const kNames[] = {"on_volume_enter", "on_volume_stay", "on_volume_exit"};
+        engine->call_hook(*c, kNames[phase], [&] {
+          if (phase == 0) c->on_volume_enter(*other_c);
+          else if (phase == 1) c->on_volume_stay(*other_c);
+          else c->on_volume_exit(*other_c);
+        });
+      } else {
+        Contact contact;
+        contact.collider = self.collider.get();
+        contact.other_collider = other_c;
+        contact.other_body = other.body.get();
+        Rigidbody* mine = self.body.get();
+        Rigidbody* theirs = other.body.get();
+        contact.relative_velocity =
+            (mine ? mine->velocity() : Vec3{}) - (theirs ? theirs->velocity() : Vec3{});
+        if (phase != 2) {
+          contact.point_count = 1;
+          contact.points[0] = {p.sep.point, side_a ? p.sep.normal : -p.sep.normal, p.sep.distance};
+        }
+        static const char* const kNames[] = {"on_contact_enter", "on_contact_stay", "on_contact_exit"};
+        engine->call_hook(*c, kNames[phase], [&] {
+          if (phase == 0) c->on_contact_enter(contact);
+          else if (phase == 1) c->on_contact_stay(contact);
+          else c->on_contact_exit(contact);
+        });
+      }
+    }
+    receivers.resize(from);
+  }
+  return true;
+}
+
+void Physics::State::notify() {
+  // Compute: match this step's pairs against the last step's (both sorted by their volumes).
+  auto by_key = [](const Pair& x, const Pair& y) {
+    return pair_key(x.a.collider, x.b.collider) < pair_key(y.a.collider, y.b.collider);
+  };
+  std::sort(current.begin(), current.end(), by_key);
+  exits.clear();
+  enters.clear();
+  stays.clear();
+  std::size_t i = 0, j = 0;
+  while (i < previous.size() || j < current.size()) {
+    if (j == current.size() || (i < previous.size() && by_key(previous[i], current[j]))) {
+      exits.push_back(std::move(previous[i++]));
+    } else if (i == previous.size() || by_key(current[j], previous[i])) {
+      enters.push_back(j++);
+    } else {
+      if (previous[i].kind == current[j].kind) {
+        current[j].a.told = previous[i].a.told;
+        current[j].b.told = previous[i].b.told;
+        stays.push_back(j);
+      } else {
+        exits.push_back(std::move(previous[i]));
+        enters.push_back(j);
+      }
+      ++i;
+      ++j;
+    }
+  }
+
+  // Tell: exits, then enters, then stays.
+  delivering = true;
+  for (Pair& p : exits) {
+    if (p.a.told) tell(p, true, 2);
+    if (p.b.told) tell(p, false, 2);
+  }
+  for (std::size_t k : enters) {
+    Pair& p = current[k];
+    p.a.told = tell(p, true, 0);
+    if (p.a.told || eligible(p)) p.b.told = tell(p, false, 0);
+  }
+  for (std::size_t k : stays) {
+    Pair& p = current[k];
+    if (p.a.told) tell(p, true, 1);
+    if (p.b.told) tell(p, false, 1);
+  }
+  delivering = false;
+
+  // What the next step compares against: the pairs that some side has heard of.
+  previous.clear();
+  for (Pair& p : current)
+    if (p.a.told || p.b.told) previous.push_back(std::move(p));
+  current.clear();
+  exits.clear();
+}
 
 }  // namespace engine
