@@ -23,8 +23,8 @@
 //   while its component's object carries a TouchInput component that is not enabled and active
 //   (disabling it stops the finger input of that object). What a listener throws is caught and logged.
 //
-// Not supported: keyboard, pressure, radius, taps and swipes as gestures, several mice, pointer events
-// on physics volumes (see the event system in ui.hpp).
+// Pointer events on physics volumes and clicks on buttons come from the event system (ui.hpp).
+// Not supported: keyboard, pressure, radius, taps and swipes as gestures, several mice.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.hpp"
+#include "platform/physics.hpp"
 
 namespace engine {
 
@@ -306,6 +307,59 @@ void EventSystem::input_phase() {
     }
   }
   scratch_.clear();
+  if (volume_pointer_events) volume_events();
+}
+
+void EventSystem::send(Object* target, const char* hook, void (Component::*fn)()) {
+  if (!target) return;
+  // Refs first: a hook may add or destroy components.
+  receivers_.clear();
+  for (auto& c : target->components()) receivers_.emplace_back(c.get());
+  for (auto& ref : receivers_) {
+    Component* c = ref.get();
+    if (c && c->is_active_and_enabled()) engine_.call_hook(*c, hook, [c, fn] { (c->*fn)(); });
+  }
+  receivers_.clear();
+}
+
+void EventSystem::volume_events() {
+  Physics* physics = engine_.find_service<Physics>();
+  if (!physics && !over_ && !pressed_object_) return;
+  Input& in = *input_;
+  bool down = in.mouse_button_down(MouseButton::Left);
+  bool up = in.mouse_button_up(MouseButton::Left);
+  bool held = in.mouse_button(MouseButton::Left);
+
+  Object* now = nullptr;
+  if (physics && (pointer_hover || down || up || held)) {
+    if (Camera* camera = Camera::main(engine_)) {
+      Ray ray = camera->screen_point_to_ray(in.pointer_position());
+      float reach = std::max(camera->far_clip_plane - camera->near_clip_plane, 0.0f);
+      if (auto hit = physics->raycast(ray.origin, ray.direction, reach, volume_pointer_mask, Triggers::Include))
+        now = &hit->collider->object();
+    }
+  }
+  Ref<Object> now_ref(now);
+
+  if (!(over_ == now_ref)) {
+    Object* before = over_.get();
+    over_ = now_ref;
+    send(before, "on_pointer_exit", &Component::on_pointer_exit);
+    send(now_ref.get(), "on_pointer_enter", &Component::on_pointer_enter);
+  }
+  send(over_.get(), "on_pointer_over", &Component::on_pointer_over);
+  if (down) {
+    pressed_object_ = over_;
+    send(pressed_object_.get(), "on_pointer_down", &Component::on_pointer_down);
+  } else if (held) {
+    send(pressed_object_.get(), "on_pointer_drag", &Component::on_pointer_drag);
+  }
+  if (up && pressed_object_) {
+    Ref<Object> pressed = pressed_object_;
+    pressed_object_ = nullptr;
+    send(pressed.get(), "on_pointer_up", &Component::on_pointer_up);
+    if (pressed == over_) send(pressed.get(), "on_pointer_click", &Component::on_pointer_click);
+  }
 }
 
 }  // namespace engine

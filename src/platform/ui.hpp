@@ -32,6 +32,15 @@
 //   drawing order (depth first, children after their parent) first; world canvases of equal sort
 //   order nearer first), and clicks: a left press and release over the same button or toggle (the
 //   nearest one at or above the topmost hit) clicks it.
+// - Pointer events on physics volumes (when the engine has a Physics service and a main camera): in
+//   each input phase the main camera's ray through the pointer finds the nearest volume (triggers
+//   included, layers in volume_pointer_mask); the enabled components of that volume's object get
+//   on_pointer_enter / on_pointer_exit as the pointer comes and goes, on_pointer_over every frame it
+//   is over it, on_pointer_down at a left press over it; the object pressed gets on_pointer_drag in
+//   every later frame the button is held, on_pointer_up at the release, and on_pointer_click if the
+//   release is over the same object. As on a touch screen, the pointer is only over anything while
+//   the left button is held or changes (set pointer_hover for a hovering mouse). What a hook throws
+//   is logged. User-interface hits do not block these events.
 //
 // Not supported: stretched anchors (anchor min != max), layout groups, masks, canvas groups, nested
 // canvas sorting, screen-space-camera canvases, keyboard navigation, drag and scroll views, drawing.
@@ -434,15 +443,29 @@ class EventSystem : public Service {
   /// Whether the pointer is over a raycast-target graphic.
   [[nodiscard]] bool is_pointer_over_ui() const;
 
-  /// Canvases follow the screen; left presses and releases click buttons and toggles.
+  /// Pointer events on physics volumes (see the top of this header).
+  bool volume_pointer_events = true;
+  /// The pointer is over volumes also while no button is held (a mouse rather than a finger).
+  bool pointer_hover = false;
+  std::uint32_t volume_pointer_mask = 0xffffffffu;  ///< layer bits (bit n = layer n)
+  /// The object whose volume is under the pointer since the last input phase, or null.
+  [[nodiscard]] Object* pointer_over_object() const { return over_.get(); }
+
+  /// Canvases follow the screen; left presses and releases click buttons and toggles; pointer events
+  /// reach physics volumes.
   void input_phase() override;
 
  private:
   friend class Canvas;
+  void volume_events();
+  void send(Object* target, const char* hook, void (Component::*fn)());
   Engine& engine_;
   Input* input_;
   std::vector<Ref<Canvas>> canvases_;  // enabled canvases, in the order they were enabled
   Ref<Selectable> pressed_;
+  Ref<Object> over_;
+  Ref<Object> pressed_object_;
+  std::vector<Ref<Component>> receivers_;
   mutable std::vector<UiRaycastHit> scratch_;
 };
 

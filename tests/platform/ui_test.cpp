@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
+#include "platform/physics.hpp"
 
 using engine::Button;
 using engine::Camera;
@@ -331,4 +333,66 @@ TEST(Image, FillAmountIsClamped) {
   EXPECT_EQ(text.text(), "+25$");
   EXPECT_FLOAT_EQ(text.font_size(), 48);
   EXPECT_EQ(text.canvas(), nullptr);  // a text in the world
+}
+
+// --- pointer events on physics volumes ------------------------------------------------------------------
+
+namespace {
+class PointerLog : public engine::Component {
+  ENGINE_COMPONENT(PointerLog)
+ public:
+  std::vector<std::string> seen;
+  void on_pointer_down() override { seen.push_back("down"); }
+  void on_pointer_drag() override { seen.push_back("drag"); }
+  void on_pointer_enter() override { seen.push_back("enter"); }
+  void on_pointer_exit() override { seen.push_back("exit"); }
+  void on_pointer_over() override { seen.push_back("over"); }
+  void on_pointer_up() override { seen.push_back("up"); }
+  void on_pointer_click() override { seen.push_back("click"); }
+  std::vector<std::string> take() { return std::exchange(seen, {}); }
+};
+using V = std::vector<std::string>;
+}  // namespace
+
+TEST(EventSystem, PointerEventsReachTheVolumeUnderThePointer) {
+  Engine e;
+  e.service<engine::Physics>();
+  auto& in = e.service<engine::Input>();
+  e.service<EventSystem>();
+  make_camera(e, {0, 0, -10}, Quat::identity());
+  Object& box = e.create_object("box");
+  box.add_component<engine::BoxCollider>(Vec3{2, 2, 2}).set_trigger(true);
+  auto& log = box.add_component<PointerLog>();
+
+  in.set_pointer({540, 960});
+  e.tick(0.02f);
+  EXPECT_TRUE(log.take().empty());  // a finger that does not touch is over nothing
+  in.press();
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"enter", "over", "down"}));
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"over", "drag"}));
+  in.release();
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"over", "up", "click"}));
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"exit"}));
+
+  // Pressed on the box, released beside it: up without click.
+  in.press();
+  e.tick(0.02f);
+  log.take();
+  in.set_pointer({10, 10});
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"exit", "drag"}));
+  in.release();
+  e.tick(0.02f);
+  EXPECT_EQ(log.take(), (V{"up"}));
+
+  // Disabled components hear nothing.
+  log.set_enabled(false);
+  in.set_pointer({540, 960});
+  in.press();
+  e.tick(0.02f);
+  EXPECT_TRUE(log.take().empty());
 }
