@@ -1,7 +1,7 @@
 #pragma once
 // Level data: the records of a level and the level files that hold them.
 //
-// Sections: JSON form of vectors and rotations | records | reading and writing files.
+// Sections: records | reading and writing files. (Vectors and rotations: platform/json_math.hpp.)
 //
 // A level file is a JSON file under the assets folder, one per level ("assets/Levels/Level 0.json",
 // loaded as resources.load<LevelData>("Levels/Level 0") once register_level_data_loader ran):
@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/error.hpp"
+#include "platform/json_math.hpp"
 #include "platform/json_record.hpp"
 #include "platform/math.hpp"
 #include "platform/resources.hpp"
@@ -51,31 +52,6 @@
 namespace engine {
 class Object;
 }
-
-// ---- JSON form of vectors and rotations -------------------------------------------------------------
-// Vec3 as [x, y, z], Quat as [x, y, z, w]; a bad value throws DataError and leaves the value unchanged.
-
-template <>
-struct engine::json::Value<engine::Vec3> {
-  static nlohmann::ordered_json write(const Vec3& v) { return to_json_value(std::array<float, 3>{v.x, v.y, v.z}); }
-  static void read(Vec3& v, const nlohmann::json& j) {
-    std::array<float, 3> a{v.x, v.y, v.z};
-    read_value(a, j);
-    v = {a[0], a[1], a[2]};
-  }
-};
-
-template <>
-struct engine::json::Value<engine::Quat> {
-  static nlohmann::ordered_json write(const Quat& q) {
-    return to_json_value(std::array<float, 4>{q.x, q.y, q.z, q.w});
-  }
-  static void read(Quat& q, const nlohmann::json& j) {
-    std::array<float, 4> a{q.x, q.y, q.z, q.w};
-    read_value(a, j);
-    q = {a[0], a[1], a[2], a[3]};
-  }
-};
 
 namespace Ravelio::Tools::LevelEditor {
 
