@@ -496,12 +496,19 @@ void Engine::load_scene(int index) {
 
 void Engine::unload_scene() {
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->before_scene_unload();
-  std::vector<Ref<Object>> roots;
-  for (auto& r : roots_) roots.emplace_back(r.get());
-  for (auto& r : roots)
-    if (Object* o = r.get()) teardown(*o);
-  graveyard_.insert(graveyard_.end(), std::make_move_iterator(roots_.begin()), std::make_move_iterator(roots_.end()));
-  roots_.clear();
+  // Hooks of the dying scene may make new objects; they die with it (rounds until none is left).
+  while (!roots_.empty()) {
+    std::vector<Ref<Object>> roots;
+    for (auto& r : roots_) roots.emplace_back(r.get());
+    for (auto& r : roots)
+      if (Object* o = r.get()) teardown(*o);
+    std::vector<std::unique_ptr<Object>> dead;
+    for (auto& r : roots_) {
+      if (r->torn_down_) dead.push_back(std::move(r));
+    }
+    std::erase_if(roots_, [](auto& r) { return !r; });
+    graveyard_.insert(graveyard_.end(), std::make_move_iterator(dead.begin()), std::make_move_iterator(dead.end()));
+  }
   start_queue_.clear();
   pending_destroys_.clear();
 }

@@ -40,20 +40,25 @@ void Object::refresh_active_in_hierarchy() {
   bool now = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : true);
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
+  // Hooks may change the hierarchy, so walk snapshots and re-check what is still here. The
+  // snapshots share two stacks (nested calls push above the caller's range and pop back), so that
+  // a steady game's activations allocate nothing.
+  static std::vector<Ref<Component>> component_stack;
+  static std::vector<Ref<Object>> child_stack;
   if (engine_ && !torn_down_) {
-    // Components of this object first, then the children in order. Hooks may change the
-    // hierarchy, so walk snapshots and re-check what is still here.
-    std::vector<Ref<Component>> comps;
-    comps.reserve(components_.size());
-    for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& c : comps)
-      if (auto* p = c.get(); p && &p->object() == this) engine_->refresh(*p);
+    const std::size_t base = component_stack.size();
+    for (auto& c : components_) component_stack.emplace_back(c.get());
+    const std::size_t end = component_stack.size();
+    for (std::size_t i = base; i < end; ++i)
+      if (auto* p = component_stack[i].get(); p && &p->object() == this) engine_->refresh(*p);
+    component_stack.resize(base);
   }
-  std::vector<Ref<Object>> kids;
-  kids.reserve(children_.size());
-  for (auto& ch : children_) kids.emplace_back(ch.get());
-  for (auto& k : kids)
-    if (auto* ch = k.get(); ch && ch->parent_ == this) ch->refresh_active_in_hierarchy();
+  const std::size_t base = child_stack.size();
+  for (auto& ch : children_) child_stack.emplace_back(ch.get());
+  const std::size_t end = child_stack.size();
+  for (std::size_t i = base; i < end; ++i)
+    if (auto* ch = child_stack[i].get(); ch && ch->parent_ == this) ch->refresh_active_in_hierarchy();
+  child_stack.resize(base);
 }
 
 // --- hierarchy --------------------------------------------------------------------------------

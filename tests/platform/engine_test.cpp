@@ -262,3 +262,23 @@ TEST(Lifecycle, FindingComponents) {
   EXPECT_EQ(root.find("a/a1"), &a1);
   EXPECT_EQ(root.find("a/zz"), nullptr);
 }
+
+class MakesOnDestroy : public engine::Component {
+  ENGINE_COMPONENT(MakesOnDestroy)
+ public:
+  Journal j;
+  void on_destroy() override { engine()->create_object("late").add_component<Recorder>(j, "late"); }
+};
+
+TEST(Lifecycle, ObjectsMadeWhileASceneUnloadsDieWithIt) {
+  Engine e;
+  auto j = make_journal();
+  e.register_scene(1, [&](Engine& en) { en.create_object("maker").add_component<MakesOnDestroy>().j = j; });
+  e.load_scene_now(1);
+  e.tick(0.02f);
+  e.load_scene(1);
+  e.tick(0.02f);
+  EXPECT_EQ(*j, (V{"late:create", "late:enable", "late:disable", "late:destroy"}));
+  EXPECT_EQ(e.roots().size(), 1u);
+  e.tick(0.02f);  // nothing of the old scene is touched any more
+}
