@@ -328,6 +328,54 @@ TEST_F(StateMachineTest, VolumeAndContactHooksPassTheirArgumentOn) {
   EXPECT_TRUE(j->empty());
 }
 
+// The same through the physics facility: a trigger volume on the machine passes a coin, and a body
+// on another machine runs into a wall.
+TEST_F(StateMachineTest, PhysicsEventsReachTheCurrentState) {
+  auto only = [this](const char* kind) {
+    V out;
+    for (auto& entry : take(j))
+      if (entry.find(kind) != std::string::npos) out.push_back(entry);
+    return out;
+  };
+  o.add_component<engine::Rigidbody>().set_kinematic(true);
+  o.add_component<engine::BoxCollider>().set_trigger(true);
+  e.create_object("coin").set_position({0, 0, 3.5f});
+  e.find("coin")->add_component<engine::BoxCollider>();
+  m.ChangeState(idle("A"));
+  V volume;
+  for (int z = 0; z <= 6; ++z) {
+    o.set_position({0, 0, float(z)});
+    e.tick(0.02f);
+    for (auto& entry : only("Volume")) volume.push_back(entry);
+  }
+  EXPECT_EQ(volume, (V{"A:OnVolumeEnter(coin)", "A:OnVolumeStay(coin)", "A:OnVolumeExit(coin)"}));
+
+  auto& runner = e.create_object("runner");
+  auto& body = runner.add_component<engine::Rigidbody>();
+  body.set_use_gravity(false);
+  runner.add_component<engine::BoxCollider>();
+  auto& rm = runner.add_component<TestMachine>();
+  rm.ChangeState(move("B"));
+  auto& wall = e.create_object("wall");
+  wall.set_position({20, 0, 2});
+  wall.add_component<engine::BoxCollider>();
+  runner.set_position({20, 0, 0});
+  body.set_velocity({0, 0, 10});
+  take(j);
+  V contact;
+  for (int i = 0; i < 10; ++i) {
+    e.tick(0.02f);
+    for (auto& entry : only("Contact")) contact.push_back(entry);
+  }
+  ASSERT_GE(contact.size(), 2u);
+  EXPECT_EQ(contact.front(), "B:OnContactEnter(wall)");
+  EXPECT_EQ(contact.back(), "B:OnContactStay(wall)");
+  body.set_velocity({0, 0, -10});
+  e.tick(0.02f);
+  e.tick(0.02f);
+  EXPECT_EQ(only("Contact"), (V{"B:OnContactExit(wall)"}));
+}
+
 TEST_F(StateMachineTest, DisablingTheMachineTellsTheState) {
   m.ChangeState(idle("A"));
   e.tick(0.02f);
