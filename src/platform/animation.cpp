@@ -12,8 +12,9 @@ namespace engine {
 
 AnimationClip& AnimationClip::add_event(float time, std::string function) {
   AnimationEvent e{time, std::move(function)};
-  auto at = std::upper_bound(events.begin(), events.end(), e,
-                             [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+  auto at =
+      std::upper_bound(events.begin(), events.end(), e,
+                       [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
   events.insert(at, std::move(e));
   return *this;
 }
@@ -23,8 +24,8 @@ AnimatorTransition& AnimatorTransition::when_trigger(std::string trigger) {
   return *this;
 }
 AnimatorTransition& AnimatorTransition::when_bool(std::string parameter, bool value) {
-  conditions.push_back(
-      {value ? AnimatorCondition::Kind::BoolTrue : AnimatorCondition::Kind::BoolFalse, std::move(parameter), 0});
+  conditions.push_back({value ? AnimatorCondition::Kind::BoolTrue : AnimatorCondition::Kind::BoolFalse,
+                        std::move(parameter), 0});
   return *this;
 }
 AnimatorTransition& AnimatorTransition::when_greater(std::string parameter, float threshold) {
@@ -93,7 +94,9 @@ int AnimatorController::parameter_index(std::string_view name) const {
 
 // === Animator ====================================================================================
 
-Animator::Animator(std::shared_ptr<const AnimatorController> controller) { set_controller(std::move(controller)); }
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
+  set_controller(std::move(controller));
+}
 
 void Animator::set_controller(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);

@@ -50,15 +50,17 @@ Camera* Camera::main(Engine& engine) {
 
 void Camera::on_enable() {
   auto& list = engine()->service<Screen>().cameras_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& r) { return !r || r == this; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& r) { return !r || r == this; }),
+      list.end());
   list.emplace_back(this);
 }
 
 void Camera::on_disable() {
   auto& list = engine()->service<Screen>().cameras_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& r) { return !r || r == this; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& r) { return !r || r == this; }),
+      list.end());
 }
 
 int Camera::pixel_width() const {
@@ -98,7 +100,8 @@ Vec3 Camera::world_to_screen_point(Vec3 world) const {
 }
 
 Vec3 Camera::screen_to_world_point(Vec3 screen) const {
-  return viewport_to_world_point({screen.x / float(pixel_width()), screen.y / float(pixel_height()), screen.z});
+  return viewport_to_world_point(
+      {screen.x / float(pixel_width()), screen.y / float(pixel_height()), screen.z});
 }
 
 Ray Camera::screen_point_to_ray(Vec2 screen) const {

@@ -76,7 +76,7 @@ class Camera : public Component {
  public:
   static constexpr std::string_view kMainCameraTag = "MainCamera";
 
-  float field_of_view = 60;     ///< vertical, degrees (perspective)
+  float field_of_view = 60;      ///< vertical, degrees (perspective)
   float near_clip_plane = 0.3f;  ///< world units; ray origins lie on it
   float far_clip_plane = 1000;   ///< world units (kept for the front end; nothing is clipped)
   bool orthographic = false;

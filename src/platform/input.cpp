@@ -153,7 +153,8 @@ void Input::deliver() {
       if (l.removed) break;
       Component* owner = l.owner.get();
       if (!owner) break;
-      if (auto* gate = owner->object().get_component<TouchInput>(); gate && !gate->is_active_and_enabled()) break;
+      if (auto* gate = owner->object().get_component<TouchInput>(); gate && !gate->is_active_and_enabled())
+        break;
       const Finger& f = fingers_[k];
       engine_.call_hook(*owner, "on_finger_update", [&] { l.handler(f); });
     }
@@ -164,8 +165,9 @@ void Input::deliver() {
 
 void Input::compact_listeners() {
   if (delivering_) return;
-  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.removed; }),
-                   listeners_.end());
+  listeners_.erase(
+      std::remove_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.removed; }),
+      listeners_.end());
 }
 
 }  // namespace engine

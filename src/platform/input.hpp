@@ -42,9 +42,9 @@ struct Finger {
   Vec2 screen_position;       ///< pixels
   Vec2 last_screen_position;  ///< at the previous frame (the touch point in its first frame)
   Vec2 start_screen_position;
-  float age = 0;              ///< unscaled seconds since it touched
-  bool went_down = false;     ///< touched in this frame
-  float scale = 1;            ///< reference height / screen height, when the delta was taken
+  float age = 0;           ///< unscaled seconds since it touched
+  bool went_down = false;  ///< touched in this frame
+  float scale = 1;         ///< reference height / screen height, when the delta was taken
   [[nodiscard]] Vec2 screen_delta() const { return screen_position - last_screen_position; }
   [[nodiscard]] Vec2 scaled_delta() const { return screen_delta() * scale; }
 };

@@ -9,7 +9,8 @@ namespace engine {
 
 // === Material ====================================================================================
 
-Material::Material(std::string name, std::string shader) : name_(std::move(name)), shader_(std::move(shader)) {
+Material::Material(std::string name, std::string shader)
+    : name_(std::move(name)), shader_(std::move(shader)) {
   set_color(Color::white());
 }
 
@@ -44,7 +45,9 @@ Color Material::get_color(std::string_view name) const {
   return {v.x, v.y, v.z, v.w};
 }
 
-void Material::set_color(std::string_view name, Color value) { set_vector(name, {value.r, value.g, value.b, value.a}); }
+void Material::set_color(std::string_view name, Color value) {
+  set_vector(name, {value.r, value.g, value.b, value.a});
+}
 
 Material::TextureSlot& Material::slot(std::string_view name) {
   auto it = textures_.find(name);
@@ -57,7 +60,9 @@ std::string Material::get_texture(std::string_view name) const {
   return it == textures_.end() ? std::string() : it->second.texture;
 }
 
-void Material::set_texture(std::string_view name, std::string texture) { slot(name).texture = std::move(texture); }
+void Material::set_texture(std::string_view name, std::string texture) {
+  slot(name).texture = std::move(texture);
+}
 
 Vec2 Material::get_texture_scale(std::string_view name) const {
   auto it = textures_.find(name);
@@ -171,9 +176,8 @@ int SkinnedMeshRenderer::blend_shape_index(std::string_view name) const {
 
 namespace {
 void log_blend_index(const Component& c, int index, int count) {
-  log::error("SkinnedMeshRenderer on '" + c.object().name() +
-             "': blend shape index " + std::to_string(index) + " out of range (" + std::to_string(count) +
-             " blend shapes)");
+  log::error("SkinnedMeshRenderer on '" + c.object().name() + "': blend shape index " +
+             std::to_string(index) + " out of range (" + std::to_string(count) + " blend shapes)");
 }
 }  // namespace
 
@@ -268,7 +272,8 @@ void ParticleSystem::simulate(float dt) {
 
 void ParticleSystem::on_enable() {
   auto& list = engine()->service<ParticleSystems>().live_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](auto& r) { return !r || r == this; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [this](auto& r) { return !r || r == this; }),
+             list.end());
   list.emplace_back(this);
   if (play_on_awake) play_self();
 }
@@ -276,7 +281,8 @@ void ParticleSystem::on_enable() {
 void ParticleSystem::on_disable() {
   playing_ = false;
   auto& list = engine()->service<ParticleSystems>().live_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](auto& r) { return !r || r == this; }), list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [this](auto& r) { return !r || r == this; }),
+             list.end());
 }
 
 void ParticleSystems::animation_phase(float dt) {

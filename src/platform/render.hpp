@@ -19,9 +19,9 @@
 // - LineRenderer: positions (world or local space), widths and colours at both ends.
 // - ParticleSystem: play / stop / is_playing, duration, looping and the lifetime of the last particles;
 //   a non-looping system stops playing by itself duration + start_lifetime seconds (scaled game time,
-//   counted in double with a 1e-5 s tolerance, so 35 frames of 0.02 s end 0.7 s) after play(); looping ones play until stopped. play() and stop() act on the child systems too (by
-//   default). Systems play when they are enabled if play_on_awake (default) and stop when disabled.
-//   They advance in the animation phase.
+//   counted in double with a 1e-5 s tolerance, so 35 frames of 0.02 s end 0.7 s) after play(); looping ones
+//   play until stopped. play() and stop() act on the child systems too (by default). Systems play when they
+//   are enabled if play_on_awake (default) and stop when disabled. They advance in the animation phase.
 //
 // Not supported: meshes, shaders and textures as data (they are names for the front end), property
 // blocks, lighting, sorting, culling, particles as individual simulated points.
@@ -193,7 +193,7 @@ class LineRenderer : public Renderer {
   LineRenderer() = default;
   LineRenderer(const LineRenderer&) = default;
 
-  bool use_world_space = true;  ///< else the points are in the object's local space
+  bool use_world_space = true;                 ///< else the points are in the object's local space
   float start_width = 0.1f, end_width = 0.1f;  ///< world units
   Color start_color, end_color;
 

@@ -40,7 +40,8 @@ class TweenTargetContexts final : public Service {
   };
   explicit TweenTargetContexts(Engine&) {}
   Entry& add(Component& target, std::string_view name, int index) {
-    entries_.push_back(std::make_unique<Entry>(Entry{Tween{}, Ref<Component>(target), std::string(name), index}));
+    entries_.push_back(
+        std::make_unique<Entry>(Entry{Tween{}, Ref<Component>(target), std::string(name), index}));
     return *entries_.back();
   }
   void end_of_frame() override {
@@ -67,14 +68,15 @@ inline const TweenTargetContexts::Entry& context_entry(void* context) {
 /// The colour of a text or image (any Graphic) to `to` in `duration` seconds.
 inline Tween tween_color(Tweens& tweens, Graphic& graphic, Color to, float duration) {
   return tweens.to(
-      graphic, [](Graphic& g) { return g.color(); }, [](Graphic& g, Color c) { g.set_color(c); }, to, duration);
+      graphic, [](Graphic& g) { return g.color(); }, [](Graphic& g, Color c) { g.set_color(c); }, to,
+      duration);
 }
 
 /// The colour of a sprite renderer.
 inline Tween tween_color(Tweens& tweens, SpriteRenderer& sprite, Color to, float duration) {
   return tweens.to(
-      sprite, [](SpriteRenderer& s) { return s.color(); }, [](SpriteRenderer& s, Color c) { s.set_color(c); }, to,
-      duration);
+      sprite, [](SpriteRenderer& s) { return s.color(); }, [](SpriteRenderer& s, Color c) { s.set_color(c); },
+      to, duration);
 }
 
 /// An image's fill amount (0..1).
@@ -109,7 +111,8 @@ inline Tween tween_material_color(Tweens& tweens, Renderer& renderer, std::strin
         return r ? r->material()->get_color(detail::context_entry(c).name) : Color{};
       },
       [](void* c, Color v) {
-        if (auto* r = detail::context_target<Renderer>(c)) r->material()->set_color(detail::context_entry(c).name, v);
+        if (auto* r = detail::context_target<Renderer>(c))
+          r->material()->set_color(detail::context_entry(c).name, v);
       },
       to, duration);
   return entry.tween;
@@ -126,7 +129,8 @@ inline Tween tween_material_float(Tweens& tweens, Renderer& renderer, std::strin
         return r ? r->material()->get_float(detail::context_entry(c).name) : 0.0f;
       },
       [](void* c, float v) {
-        if (auto* r = detail::context_target<Renderer>(c)) r->material()->set_float(detail::context_entry(c).name, v);
+        if (auto* r = detail::context_target<Renderer>(c))
+          r->material()->set_float(detail::context_entry(c).name, v);
       },
       to, duration);
   return entry.tween;

@@ -116,16 +116,18 @@ void Canvas::refresh() {
 
 void Canvas::on_enable() {
   auto& list = engine()->service<EventSystem>().canvases_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
+      list.end());
   list.emplace_back(this);
   refresh();
 }
 
 void Canvas::on_disable() {
   auto& list = engine()->service<EventSystem>().canvases_;
-  list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
+      list.end());
 }
 
 // === graphics ====================================================================================
@@ -335,7 +337,8 @@ void EventSystem::volume_events() {
     if (Camera* camera = Camera::main(engine_)) {
       Ray ray = camera->screen_point_to_ray(in.pointer_position());
       float reach = std::max(camera->far_clip_plane - camera->near_clip_plane, 0.0f);
-      if (auto hit = physics->raycast(ray.origin, ray.direction, reach, volume_pointer_mask, Triggers::Include))
+      if (auto hit =
+              physics->raycast(ray.origin, ray.direction, reach, volume_pointer_mask, Triggers::Include))
         now = &hit->collider->object();
     }
   }

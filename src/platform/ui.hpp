@@ -86,7 +86,8 @@ class Event {
 
   /// A runtime listener (not copied with template copies).
   Id add(std::function<void(Args...)> fn) {
-    listeners_.push_back({++next_id_, {}, [f = std::move(fn)](Component*, Args... a) { f(a...); }, false, false});
+    listeners_.push_back(
+        {++next_id_, {}, [f = std::move(fn)](Component*, Args... a) { f(a...); }, false, false});
     return next_id_;
   }
   /// A bound listener: calls `method` on `target`; copies of a template remap `target`. Skipped
@@ -102,8 +103,8 @@ class Event {
   template <class T>
   Id add(T& target, std::type_identity_t<std::function<void(T&, Args...)>> fn) {
     listeners_.push_back({++next_id_, Ref<Component>(static_cast<Component&>(target)),
-                          [f = std::move(fn)](Component* c, Args... a) { f(*static_cast<T*>(c), a...); }, true,
-                          false});
+                          [f = std::move(fn)](Component* c, Args... a) { f(*static_cast<T*>(c), a...); },
+                          true, false});
     return next_id_;
   }
   void remove(Id id) {
@@ -180,7 +181,9 @@ class Event {
 /// A rectangle in its own local space, relative to the pivot: x, y of the lower-left corner.
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
-  [[nodiscard]] bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+  [[nodiscard]] bool contains(Vec2 p) const {
+    return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+  }
 };
 
 class RectTransform : public Component {

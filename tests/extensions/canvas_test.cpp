@@ -75,7 +75,8 @@ TEST(Canvas, GetOverlayToWorldPositionKeepsTheReportedDistanceOnAMiss) {
   expect_near(Canvas::GetOverlayToWorldPosition(rt, {0, 5, 0}, {0, 1, 0}), {0, 5, -20});
   // A ray parallel to the plane: distance 0, the ray's origin on the near plane.
   rt.set_anchored_position({0, 0});
-  expect_near(Canvas::GetOverlayToWorldPosition(rt, {0, -5, 0}, {0, 1, 0}), {0, 0, -10 + s.camera->near_clip_plane});
+  expect_near(Canvas::GetOverlayToWorldPosition(rt, {0, -5, 0}, {0, 1, 0}),
+              {0, 0, -10 + s.camera->near_clip_plane});
 }
 
 TEST(Canvas, GetScreenPositionRoundTripsWithTheCamera) {

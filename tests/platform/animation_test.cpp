@@ -105,7 +105,8 @@ TEST(Animator, SpeedParameterScalesPlayAndEventsComeOncePerCycle) {
   h.anim.set_trigger("isShoot");
   h.anim.set_float("fireSpeed", 2);  // a cycle takes 0.5 s
   h.frames(50);                      // 1 s: two cycles
-  EXPECT_EQ(h.rx.events, (std::vector<std::string>{"ShootEnable", "ShootDisable", "ShootEnable", "ShootDisable"}));
+  EXPECT_EQ(h.rx.events,
+            (std::vector<std::string>{"ShootEnable", "ShootDisable", "ShootEnable", "ShootDisable"}));
   EXPECT_NEAR(h.anim.normalized_time(), 2, 1e-4f);
   EXPECT_FLOAT_EQ(h.anim.current_speed(), 2);
   h.anim.set_float("fireSpeed", 0);
@@ -122,7 +123,8 @@ TEST(Animator, LargeFramesRaiseEveryPassedEventOnce) {
     int frames;
     std::size_t enables;
   };
-  for (Case c : {Case{0.02f, 50, 1}, Case{1.0f, 1, 1}, Case{3.5f, 1, 4}, Case{3.5f, 2, 7}, Case{0.3f, 10, 3}}) {
+  for (Case c :
+       {Case{0.02f, 50, 1}, Case{1.0f, 1, 1}, Case{3.5f, 1, 4}, Case{3.5f, 2, 7}, Case{0.3f, 10, 3}}) {
     Hand h;
     h.anim.set_trigger("isShoot");
     h.frames(c.frames, c.dt);

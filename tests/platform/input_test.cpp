@@ -150,7 +150,7 @@ TEST(Input, ListenersRemovedOrFailingDuringDeliveryAreHandled) {
   int late = 0;
   Input::ListenerId second = 0;
   in.on_finger_update(owner, [&](const Finger&) {
-    in.remove_finger_listener(second);  // skipped at once
+    in.remove_finger_listener(second);                           // skipped at once
     in.on_finger_update(owner, [&](const Finger&) { ++late; });  // starts next frame
     throw std::runtime_error("finger handler broke");
   });

@@ -110,7 +110,8 @@ TEST(Renderer, BoundsAreTheWorldBoxOfTheLocalBox) {
   expect_near(b.extents, {half, 1, half});
 
   r.set_local_bounds({{0, 0, 1}, {0.5f, 0.5f, 0.5f}});
-  expect_near(r.bounds().center, {10 + 2 * std::sin(45 * engine::kDeg2Rad), 2, 2 * std::cos(45 * engine::kDeg2Rad)});
+  expect_near(r.bounds().center,
+              {10 + 2 * std::sin(45 * engine::kDeg2Rad), 2, 2 * std::cos(45 * engine::kDeg2Rad)});
 }
 
 TEST(LineRenderer, PointsAndBoundsInWorldOrLocalSpace) {
@@ -134,7 +135,8 @@ TEST(LineRenderer, PointsAndBoundsInWorldOrLocalSpace) {
 
 TEST(SkinnedMeshRenderer, BlendShapeWeightsByIndex) {
   Engine e;
-  auto& mesh = e.create_object("gate").add_component<SkinnedMeshRenderer>(std::vector<std::string>{"charge", "open"});
+  auto& mesh =
+      e.create_object("gate").add_component<SkinnedMeshRenderer>(std::vector<std::string>{"charge", "open"});
   EXPECT_EQ(mesh.blend_shape_count(), 2);
   EXPECT_EQ(mesh.blend_shape_index("open"), 1);
   mesh.set_blend_shape_weight(0, 37.5f);
