@@ -1,0 +1,59 @@
+// Resources by path: templates, in-memory assets and file-backed assets, listed by folder.
+#include "platform/resources.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/object.hpp"
+#include "support/recorder.hpp"
+
+using namespace engine;
+
+namespace {
+struct Note : Asset {
+  std::string text;
+};
+}  // namespace
+
+TEST(Resources, TemplatesByPathAndFolder) {
+  Resources r;
+  r.add_template("Levels/Level 0", Object::make_template("Level 0"));
+  r.add_template("Levels/Level 1", Object::make_template("Level 1"));
+  r.add_template("Levels/Extra/Level 9", Object::make_template("Level 9"));
+  r.add_template("LevelsOld/Level 0", Object::make_template("old"));
+  EXPECT_EQ(r.load_template("Levels/Level 1")->name(), "Level 1");
+  EXPECT_EQ(r.load_template("Levels/Level 7"), nullptr);
+  EXPECT_EQ(r.load_all_templates("Levels").size(), 3u);  // not "LevelsOld"
+  EXPECT_EQ(r.load_all_templates("").size(), 4u);
+}
+
+TEST(Resources, AssetsFromMemoryAndFiles) {
+  auto dir = testing_support::temp_dir("resources");
+  std::filesystem::create_directories(dir + "/Notes/Sub");
+  std::ofstream(dir + "/Notes/a.txt") << "alpha";
+  std::ofstream(dir + "/Notes/Sub/b.txt") << "beta";
+  std::ofstream(dir + "/Notes/ignored.json") << "{}";
+  Resources r(dir);
+  int reads = 0;
+  r.set_loader<Note>(".txt", [&](const std::filesystem::path& p) {
+    ++reads;
+    auto n = std::make_shared<Note>();
+    std::ifstream(p) >> n->text;
+    return n;
+  });
+  auto memo = std::make_shared<Note>();
+  memo->text = "memory";
+  r.add_asset<Note>("Notes/m", memo);
+  EXPECT_EQ(r.list<Note>("Notes"), (std::vector<std::string>{"Notes/Sub/b", "Notes/a", "Notes/m"}));
+  auto a = r.load<Note>("Notes/a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text, "alpha");
+  EXPECT_EQ(a->name, "a");
+  EXPECT_EQ(r.load<Note>("Notes/a"), a);  // cached
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(r.load<Note>("Notes/m")->text, "memory");
+  EXPECT_EQ(r.load<Note>("Notes/none"), nullptr);
+  EXPECT_EQ(r.load_all<Note>("Notes/Sub").size(), 1u);
+}
