@@ -7,6 +7,7 @@
 #include "core/tutorial.hpp"
 #include "core/ui_manager.hpp"
 #include "level/level_data.hpp"
+#include "platform/camera.hpp"
 #include "platform/feedback.hpp"
 #include "platform/ui.hpp"
 
@@ -38,6 +39,13 @@ engine::Text& make_text(Object& parent, const char* name, Vec2 at, std::string t
 }  // namespace
 
 void BuildGameScene(engine::Engine& e, const LevelSource& source) {
+  // The main camera looks down the track from behind and above the start.
+  Object& camera = e.create_object("Main Camera");
+  camera.set_tag("MainCamera");
+  camera.set_position({0, 8, -10});
+  camera.set_rotation(engine::Quat::euler(30, 0, 0));
+  camera.add_component<engine::Camera>();
+
   // HUD and settings.
   Object& canvas_object = e.create_object("Canvas");
   canvas_object.add_component<engine::RectTransform>();
