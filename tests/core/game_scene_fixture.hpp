@@ -55,6 +55,7 @@ class GameSceneTest : public ::testing::Test {
   const std::vector<engine::AnalyticsEvent>& analytics() { return e->service<engine::Analytics>().events(); }
   std::size_t plays(const char* feedback) { return e->service<engine::FeedbackRecord>().count(feedback); }
 
+  engine::log::Capture log;  // the scene's warnings are read, not printed
   std::string data_dir, assets_dir;
   std::unique_ptr<engine::Engine> e;
 };
