@@ -15,7 +15,8 @@ namespace engine {
 
 // --- eases ---------------------------------------------------------------------------------------
 
-float ease_value(Ease ease, float t) {
+namespace {
+inline float ease_inline(Ease ease, float t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   constexpr float c1 = 1.70158f;
@@ -57,6 +58,9 @@ float ease_value(Ease ease, float t) {
   }
   return t;
 }
+}  // namespace
+
+float ease_value(Ease ease, float t) { return ease_inline(ease, t); }
 
 // --- storage -------------------------------------------------------------------------------------
 
@@ -103,14 +107,16 @@ std::vector<RegistryEntry>& registry() {
 
 namespace detail {
 // What every frame's update reads: kept together and small.
-struct TweenSlot {
+struct alignas(64) TweenSlot {
   HandleId target;
-  double time = 0;      // seconds since creation, the delay included
-  float duration = 0;   // one pass; the speed until a speed-based tween starts
-  float delay = 0;
-  std::int32_t loops = 1;  // kEndless or >= 1
+  double pass_time = 0;     // seconds into the current pass; negative while the delay runs
+  float duration = 0;       // one pass; the speed until a speed-based tween starts
+  float inv_duration = 0;   // 1 / duration once started (0 for a zero duration)
+  std::int32_t loops = 1;   // kEndless or >= 1
+  std::int32_t pass = 0;    // passes completed before the current one
   std::uint32_t generation = 1;
   State state = State::Free;
+  bool fast = false;  // eligible for the frame's fast path (see refresh_fast)
   Kind kind = Kind::Value;
   Prop prop = Prop::Custom;
   Ease ease = kDefaultEase;
@@ -160,6 +166,11 @@ using detail::TweenSlot;
 
 namespace {
 bool live(const TweenSlot& s) { return s.state == State::Waiting || s.state == State::Running; }
+
+// A running value tween of a target, without an update step, takes the fast path of the frame.
+void refresh_fast(TweenSlot& s) {
+  s.fast = s.state == State::Running && s.kind == Kind::Value && !(s.flags & kHasUpdate) && !s.target.null();
+}
 
 void safe_call(const std::function<void()>& fn, const char* what) {
   try {
@@ -348,7 +359,7 @@ Tween& Tween::set_ease(Ease ease) {
 
 Tween& Tween::set_delay(float seconds) {
   TweenSlot* s;
-  if (Tweens::resolve(*this, &s)) s->delay = std::max(seconds, 0.0f);
+  if (Tweens::resolve(*this, &s) && s->state == State::Waiting) s->pass_time = -std::max(seconds, 0.0f);
   return *this;
 }
 
@@ -398,6 +409,7 @@ Tween& Tween::on_update(std::function<void()> step) {
   TweenSlot* s;
   if (Tweens* tw = Tweens::resolve(*this, &s)) {
     set_flag(*s, kHasUpdate, static_cast<bool>(step));
+    refresh_fast(*s);
     tw->steps(index_).update = std::move(step);
   }
   return *this;
@@ -428,7 +440,7 @@ float Tween::duration() const {
 float Tween::elapsed() const {
   TweenSlot* s;
   if (!Tweens::resolve(*this, &s) || s->state != State::Running) return 0;
-  return static_cast<float>(std::max(0.0, s->time - s->delay));
+  return static_cast<float>(std::max(0.0, s->pass_time));
 }
 
 // --- creation ------------------------------------------------------------------------------------
@@ -598,9 +610,37 @@ void Tweens::tween_phase(float dt) {
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
     std::uint32_t index = active_[i];
-    const TweenSlot& s = slot(index);
-    if (!live(s)) continue;
-    advance(index, (s.flags & kUnscaled) ? unscaled : dt);
+    TweenSlot& s = slot(index);
+    const float step = (s.flags & kUnscaled) ? unscaled : dt;
+    // Fast path: a running value tween of a target that stays inside its current pass, with no
+    // update step. Everything else (delay, start, pass ends, completion, dead targets) goes
+    // through advance().
+    if (s.fast) {
+      const double time = s.pass_time + step;
+      void* target = detail::Slots::get(s.target);
+      if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) {
+        s.pass_time = time;
+        const float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
+        const bool backwards = s.loop_type == LoopType::Yoyo && (s.pass & 1);
+        const float p = ease_inline(s.ease, backwards ? 1 - t : t);
+        float v[4];
+        if (s.dims == 1 && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
+          v[0] = s.start[0] * (1 - p) + s.end[0] * p;
+        } else if (s.loop_type == LoopType::Incremental && s.pass > 0) {
+          const float passes = static_cast<float>(s.pass);
+          for (int c = 0; c < 4; ++c) v[c] = s.start[c] + (s.end[c] - s.start[c]) * (passes + p);
+        } else {
+          for (int c = 0; c < 4; ++c) v[c] = s.start[c] * (1 - p) + s.end[c] * p;
+        }
+        if (s.prop == Prop::Custom) {
+          s.access.write(target, s.access, v);
+        } else {
+          write_value(s, target, v);
+        }
+        continue;
+      }
+    }
+    if (live(s)) advance(index, step);
   }
   --iterating_;
   compact();
@@ -616,21 +656,15 @@ void Tweens::advance(std::uint32_t index, float dt) {
       return;
     }
   }
-  s.time += dt;
-  double elapsed = s.time - s.delay;
-  if (elapsed < -kTimeEps) return;  // still waiting for the delay
+  s.pass_time += dt;
+  if (s.pass_time < -kTimeEps) return;  // still waiting for the delay
   const std::uint32_t generation = s.generation;
   if (s.state == State::Waiting && !begin(index, target)) return;
-  if (elapsed < 0) elapsed = 0;
-  bool done = false;
-  if (s.loops != kEndless) {
-    double total = static_cast<double>(s.duration) * s.loops;
-    if (elapsed >= total - kTimeEps) {
-      elapsed = total;
-      done = true;
-    }
-  }
-  apply(index, target, elapsed);
+  if (s.pass_time > s.duration + kTimeEps) next_passes(s);
+  const bool done =
+      s.loops != kEndless && s.pass >= s.loops - 1 && s.pass_time >= static_cast<double>(s.duration) - kTimeEps;
+  if (done) s.pass_time = s.duration;
+  apply(index, target);
   if (s.generation != generation) return;
   if (s.flags & kHasUpdate) {
     run_update_step(index);
@@ -694,29 +728,27 @@ bool Tweens::begin(std::uint32_t index, void* target) {
       break;
   }
   if ((s.flags & kSpeedBased) && speed_applies) s.duration = s.duration > 0 ? distance / s.duration : 0.0f;
+  s.inv_duration = s.duration > 0 ? static_cast<float>(1.0 / s.duration) : 0.0f;
+  if (s.pass_time < 0) s.pass_time = 0;
+  refresh_fast(s);
   return true;
 }
 
 // --- evaluation ----------------------------------------------------------------------------------
 
-void Tweens::apply(std::uint32_t index, void* target, double elapsed) {
+void Tweens::apply(std::uint32_t index, void* target) {
   TweenSlot& s = slot(index);
-  // The pass k and the linear time t within it; a time on a pass boundary ends the earlier pass
-  // (t = 1), so every pass shows its end value.
-  std::int64_t k = 0;
-  float t = 1;
-  if (s.duration > 0) {
-    double q = elapsed / s.duration;
-    double eps = kTimeEps / s.duration;
-    if (q <= eps) {
-      t = 0;
-    } else {
-      k = static_cast<std::int64_t>(std::ceil(q - eps)) - 1;
-      double f = q - static_cast<double>(k);
-      t = f >= 1 - eps ? 1.0f : static_cast<float>(std::max(f, 0.0));
-    }
+  // The linear time t within the current pass k. A time on a pass boundary still belongs to the
+  // earlier pass (t = 1; see next_passes), so every pass shows its end value.
+  const std::int32_t k = s.pass;
+  float t;
+  if (s.pass_time >= static_cast<double>(s.duration) - kTimeEps) {
+    t = 1;
+  } else if (s.pass_time <= 0) {
+    t = 0;
+  } else {
+    t = std::min(static_cast<float>(s.pass_time) * s.inv_duration, 1.0f);
   }
-  if (s.loops != kEndless && k >= s.loops) k = s.loops - 1;
   float linear = (s.loop_type == LoopType::Yoyo && (k & 1)) ? 1 - t : t;
   float p = ease_value(s.ease, linear);
   float passes = s.loop_type == LoopType::Incremental ? static_cast<float>(k) : 0.0f;
@@ -783,6 +815,21 @@ void Tweens::apply(std::uint32_t index, void* target, double elapsed) {
   write_value(s, target, v);
 }
 
+void Tweens::next_passes(TweenSlot& s) {
+  // The fewest whole passes that bring the time back into the current pass (its end included).
+  double d = s.duration;
+  double n = d > 0 ? std::ceil((s.pass_time - d - kTimeEps) / d) : (s.loops == kEndless ? 1.0 : 1e18);
+  if (n < 1) n = 1;
+  if (s.loops != kEndless) n = std::min(n, static_cast<double>(s.loops - 1 - s.pass));
+  if (n <= 0) return;
+  s.pass_time = d > 0 ? s.pass_time - n * d : 0.0;
+  // Endless passes: only the parity matters, except for incremental loops (kept below overflow).
+  if (s.loops == kEndless && s.loop_type != LoopType::Incremental) n = std::fmod(n, 2.0) + 2;
+  double pass = std::min(static_cast<double>(s.pass) + n, 2e9);
+  if (s.loops == kEndless && s.loop_type != LoopType::Incremental) pass = std::fmod(pass, 2.0);
+  s.pass = static_cast<std::int32_t>(pass);
+}
+
 void Tweens::run_update_step(std::uint32_t index) {
   // Moved out while it runs, so that the step may kill, complete or re-set its own tween.
   std::function<void()> step = std::exchange(steps(index).update, nullptr);
@@ -806,6 +853,7 @@ void Tweens::kill_slot(std::uint32_t index) {
   TweenSlot& s = slot(index);
   if (!live(s)) return;
   s.state = State::Dead;
+  s.fast = false;
   if (++s.generation == 0) s.generation = 1;
   --alive_;
   has_dead_ = true;
@@ -831,17 +879,11 @@ void Tweens::complete_slot(std::uint32_t index) {
   }
   const std::uint32_t generation = s.generation;
   if (s.state == State::Waiting && !begin(index, target)) return;
-  double end;
-  if (s.loops != kEndless) {
-    end = static_cast<double>(s.duration) * s.loops;
-  } else if (s.duration > 0) {
-    // An endless tween ends at the end of its current pass.
-    double q = std::max(0.0, s.time - s.delay) / s.duration;
-    end = std::max(1.0, std::ceil(q - kTimeEps / s.duration)) * s.duration;
-  } else {
-    end = 0;
-  }
-  apply(index, target, end);
+  // The end of the last pass; an endless tween ends at the end of its current pass.
+  if (s.pass_time > s.duration + kTimeEps) next_passes(s);
+  if (s.loops != kEndless) s.pass = s.loops - 1;
+  s.pass_time = s.duration;
+  apply(index, target);
   if (s.generation != generation) return;
   if (s.flags & kHasUpdate) {
     run_update_step(index);

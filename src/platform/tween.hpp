@@ -130,7 +130,7 @@ class Tween {
   [[nodiscard]] HandleId target() const;
   /// Seconds of one pass (after a speed-based start: the computed one); 0 once dead.
   [[nodiscard]] float duration() const;
-  /// Seconds since the delay ended (0 while waiting); 0 once dead.
+  /// Seconds into the current pass (0 while waiting for the delay); 0 once dead.
   [[nodiscard]] float elapsed() const;
 
   bool operator==(const Tween&) const = default;
@@ -313,7 +313,8 @@ class Tweens final : public Service {
 
   void advance(std::uint32_t index, float dt);
   bool begin(std::uint32_t index, void* target);
-  void apply(std::uint32_t index, void* target, double elapsed);
+  void apply(std::uint32_t index, void* target);
+  static void next_passes(detail::TweenSlot& s);
   void finish(std::uint32_t index);
   void kill_slot(std::uint32_t index);
   void complete_slot(std::uint32_t index);
