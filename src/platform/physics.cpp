@@ -37,6 +37,7 @@ constexpr int kPushPasses = 4;
 enum class Where : std::uint8_t { None, Sorted, Long, Moving };
 enum class PairKind : std::uint8_t { Trigger, Contact };
 
+// Bitwise: a matrix rewritten with the same values counts as unmoved.
 bool same_matrix(const Affine& a, const Affine& b) { return std::memcmp(&a, &b, sizeof(Affine)) == 0; }
 
 bool id_less(HandleId a, HandleId b) {
@@ -48,16 +49,19 @@ bool id_less(HandleId a, HandleId b) {
 // --- state --------------------------------------------------------------------------------------
 
 struct Physics::State {
+  // What every refresh looks at, kept apart so that a refresh walks one short line per volume.
+  struct Placement {
+    Object* object = nullptr;  // null: a free slot
+    Object* parent = nullptr;  // parent when last looked at
+    Affine matrix;             // world matrix when last looked at
+    bool placed = false;
+  };
   struct Volume {
     Collider* collider = nullptr;  // null: a free slot
     Object* object = nullptr;
-    Object* parent = nullptr;  // parent when last looked at
-    Affine matrix;             // world matrix when last looked at
     WorldShape shape;
     Vec3 lo, hi;  // world bounds
     Rigidbody* body = nullptr;
-    std::uint64_t body_epoch = 0;
-    bool placed = false;
     Where where = Where::None;
     std::uint32_t index = 0;  // position in its list
   };
@@ -82,6 +86,7 @@ struct Physics::State {
   Vec3 gravity{0, -9.81f, 0};
   float contact_offset = 0.01f;
 
+  std::vector<Placement> placements;  // by slot, like `volumes`
   std::vector<Volume> volumes;
   std::vector<std::uint32_t> free_slots;
   std::size_t live_volumes = 0;
@@ -94,7 +99,7 @@ struct Physics::State {
 
   std::vector<Rigidbody*> bodies;                          // registration order
   std::vector<std::pair<Object*, Rigidbody*>> body_index;  // sorted by object
-  std::uint64_t body_epoch = 1;
+  bool rebind_all = false;  // a body came or went: every volume looks for its body again
 
   std::uint64_t query_synced_frame = ~std::uint64_t{0};  // frame of the last refresh made for queries
 
@@ -176,25 +181,25 @@ struct Physics::State {
   /// Recomputes the volume's world shape from its object's current placement.
   void reshape(std::uint32_t slot) {
     Volume& v = volumes[slot];
-    const Affine& m = v.object->world_matrix();
-    v.matrix = m;
-    v.parent = v.object->parent();
-    v.placed = true;
+    Placement& p = placements[slot];
+    const Affine& m = p.object->world_matrix();
+    p.matrix = m;
+    p.parent = p.object->parent();
+    p.placed = true;
     v.shape = physics_detail::make_shape(*v.collider, m);
     physics_detail::shape_bounds(v.shape, v.lo, v.hi);
   }
 
   /// Looks at one volume: reshapes it if its object moved, re-resolves its body if needed.
-  void refresh(std::uint32_t slot) {
-    Volume& v = volumes[slot];
-    const Affine& m = v.object->world_matrix();
-    bool moved = !v.placed || v.object->parent() != v.parent || !same_matrix(m, v.matrix);
+  void refresh(std::uint32_t slot, bool rebind) {
+    Placement& p = placements[slot];
+    const Affine& m = p.object->world_matrix();
+    bool moved = !p.placed || p.object->parent() != p.parent || !same_matrix(m, p.matrix);
+    if (!moved && !rebind) return;
     if (moved) reshape(slot);
-    if (moved || v.body_epoch != body_epoch) {
-      v.body = find_body(v.object);
-      v.body_epoch = body_epoch;
-    }
-    if (moved || v.where == Where::None || (v.body != nullptr) != (v.where == Where::Moving)) place(slot);
+    Volume& v = volumes[slot];
+    v.body = find_body(p.object);
+    place(slot);
   }
 
   /// Compacts and sorts the sorted array after changes.
@@ -224,8 +229,10 @@ struct Physics::State {
   }
 
   void sync_all() {
-    for (std::uint32_t s = 0; s < volumes.size(); ++s)
-      if (volumes[s].collider) refresh(s);
+    bool rebind = rebind_all;
+    rebind_all = false;
+    for (std::uint32_t s = 0; s < placements.size(); ++s)
+      if (placements[s].object) refresh(s, rebind);
     tidy();
   }
 
@@ -403,15 +410,18 @@ void Physics::add_volume(Collider& c) {
   } else {
     slot = static_cast<std::uint32_t>(s.volumes.size());
     s.volumes.emplace_back();
+    s.placements.emplace_back();
   }
   State::Volume& v = s.volumes[slot];
   v = State::Volume{};
   v.collider = &c;
   v.object = &c.object();
+  s.placements[slot] = State::Placement{};
+  s.placements[slot].object = &c.object();
   c.physics_ = this;
   c.slot_ = slot;
   ++s.live_volumes;
-  s.refresh(slot);
+  s.refresh(slot, true);
 }
 
 void Physics::remove_volume(Collider& c) {
@@ -420,6 +430,7 @@ void Physics::remove_volume(Collider& c) {
   s.unlink(c.slot_);
   s.volumes[c.slot_].collider = nullptr;
   s.volumes[c.slot_].object = nullptr;
+  s.placements[c.slot_].object = nullptr;
   s.free_slots.push_back(c.slot_);
   --s.live_volumes;
   c.physics_ = nullptr;
@@ -441,7 +452,7 @@ void Physics::add_body(Rigidbody& b) {
   auto it = std::lower_bound(s.body_index.begin(), s.body_index.end(), o,
                              [](const auto& e, Object* key) { return e.first < key; });
   if (it == s.body_index.end() || it->first != o) s.body_index.insert(it, {o, &b});
-  ++s.body_epoch;
+  s.rebind_all = true;
 }
 
 void Physics::remove_body(Rigidbody& b) {
@@ -463,7 +474,7 @@ void Physics::remove_body(Rigidbody& b) {
   // No volume may keep pointing at the body until its next refresh.
   for (auto& v : s.volumes)
     if (v.body == &b) v.body = nullptr;
-  ++s.body_epoch;
+  s.rebind_all = true;
 }
 
 void Physics::sync_transforms() {
