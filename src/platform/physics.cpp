@@ -137,7 +137,8 @@ struct Physics::State {
         list.pop_back();
         break;
       }
-      case Where::None: break;
+      case Where::None:
+        break;
     }
     v.where = Where::None;
   }
@@ -174,7 +175,8 @@ struct Physics::State {
         v.index = static_cast<std::uint32_t>(moving.size());
         moving.push_back(slot);
         break;
-      case Where::None: break;
+      case Where::None:
+        break;
     }
   }
 
@@ -210,7 +212,8 @@ struct Physics::State {
       sorted_has_holes = false;
       sorted_unsorted = true;
       sorted_max_len = 0;
-      for (auto& e : sorted) sorted_max_len = std::max(sorted_max_len, volumes[e.slot].hi.z - volumes[e.slot].lo.z);
+      for (auto& e : sorted)
+        sorted_max_len = std::max(sorted_max_len, volumes[e.slot].hi.z - volumes[e.slot].lo.z);
     }
     if (sorted_unsorted) {
       // Insertion pass: linear when only a few entries moved since the last one.
@@ -223,7 +226,8 @@ struct Physics::State {
         }
         sorted[j] = e;
       }
-      for (std::size_t i = 0; i < sorted.size(); ++i) volumes[sorted[i].slot].index = static_cast<std::uint32_t>(i);
+      for (std::size_t i = 0; i < sorted.size(); ++i)
+        volumes[sorted[i].slot].index = static_cast<std::uint32_t>(i);
       sorted_unsorted = false;
     }
   }
@@ -258,7 +262,8 @@ struct Physics::State {
     }
     for (std::uint32_t s : long_list) {
       const Volume& v = volumes[s];
-      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z && v.hi.z >= lo.z)
+      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z &&
+          v.hi.z >= lo.z)
         f(s);
     }
   }
@@ -269,7 +274,8 @@ struct Physics::State {
     for_statics(lo, hi, f);
     for (std::uint32_t s : moving) {
       const Volume& v = volumes[s];
-      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z && v.hi.z >= lo.z)
+      if (v.lo.x <= hi.x && v.hi.x >= lo.x && v.lo.y <= hi.y && v.hi.y >= lo.y && v.lo.z <= hi.z &&
+          v.hi.z >= lo.z)
         f(s);
     }
   }
@@ -290,7 +296,8 @@ Collider::~Collider() {
   if (physics_) physics_->remove_volume(*this);
 }
 
-Collider::Collider(const Collider& other) : Component(other), trigger_(other.trigger_), center_(other.center_) {}
+Collider::Collider(const Collider& other)
+    : Component(other), trigger_(other.trigger_), center_(other.center_) {}
 
 void Collider::set_center(Vec3 c) {
   center_ = c;
@@ -344,8 +351,13 @@ void CapsuleCollider::set_direction(int axis) {
 }
 
 Rigidbody::Rigidbody(const Rigidbody& o)
-    : Component(o), kinematic_(o.kinematic_), gravity_(o.gravity_), mass_(o.mass_), drag_(o.drag_),
-      velocity_(o.velocity_), constant_force_(o.constant_force_) {}
+    : Component(o),
+      kinematic_(o.kinematic_),
+      gravity_(o.gravity_),
+      mass_(o.mass_),
+      drag_(o.drag_),
+      velocity_(o.velocity_),
+      constant_force_(o.constant_force_) {}
 
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->remove_body(*this);
@@ -366,10 +378,18 @@ void Rigidbody::set_position(Vec3 world) { object().set_position(world); }
 void Rigidbody::add_force(Vec3 v, ForceMode mode) {
   if (kinematic_) return;
   switch (mode) {
-    case ForceMode::Force: pending_force_ += v; break;
-    case ForceMode::Acceleration: pending_acceleration_ += v; break;
-    case ForceMode::Impulse: pending_delta_v_ += v / mass_; break;
-    case ForceMode::VelocityChange: pending_delta_v_ += v; break;
+    case ForceMode::Force:
+      pending_force_ += v;
+      break;
+    case ForceMode::Acceleration:
+      pending_acceleration_ += v;
+      break;
+    case ForceMode::Impulse:
+      pending_delta_v_ += v / mass_;
+      break;
+    case ForceMode::VelocityChange:
+      pending_delta_v_ += v;
+      break;
   }
 }
 
@@ -701,9 +721,12 @@ bool Physics::State::tell(Pair& p, bool side_a, int phase) {
       if (p.kind == PairKind::Trigger) {
         static const char* const kNames[] = {"on_volume_enter", "on_volume_stay", "on_volume_exit"};
         engine->call_hook(*c, kNames[phase], [&] {
-          if (phase == 0) c->on_volume_enter(*other_c);
-          else if (phase == 1) c->on_volume_stay(*other_c);
-          else c->on_volume_exit(*other_c);
+          if (phase == 0)
+            c->on_volume_enter(*other_c);
+          else if (phase == 1)
+            c->on_volume_stay(*other_c);
+          else
+            c->on_volume_exit(*other_c);
         });
       } else {
         Contact contact;
@@ -720,9 +743,12 @@ bool Physics::State::tell(Pair& p, bool side_a, int phase) {
         }
         static const char* const kNames[] = {"on_contact_enter", "on_contact_stay", "on_contact_exit"};
         engine->call_hook(*c, kNames[phase], [&] {
-          if (phase == 0) c->on_contact_enter(contact);
-          else if (phase == 1) c->on_contact_stay(contact);
-          else c->on_contact_exit(contact);
+          if (phase == 0)
+            c->on_contact_enter(contact);
+          else if (phase == 1)
+            c->on_contact_stay(contact);
+          else
+            c->on_contact_exit(contact);
         });
       }
     }

@@ -43,12 +43,16 @@
 //    delivery, so that leaving one volume and entering the next in the same step ends in the new
 //    one's state), then delivers them. Before each enter or stay it checks the pair again: if a
 //    callback has disabled, deactivated or destroyed one of the volumes, or turned the pair's
-//    triggers solid, the event is dropped and no exit will follow. So volumes that a callback turns
-//    solid raise no further entry events, even those already listed in the same step.
-//    Changes made by callbacks otherwise take effect in the next step.
-// Consequence for volumes that are turned solid at run time: a solid volume still takes part in
-// trigger pairs with trigger volumes (both sides are told), so an object whose own volume was made
-// solid keeps hearing the triggers it meets.
+//    triggers solid, the event is dropped for the sides not told yet, and they hear no exit either.
+//    So volumes that a callback turns solid raise no further entry events, even those already
+//    listed in the same step. Changes made by callbacks otherwise take effect in the next step.
+// Consequences for the scene:
+// - A solid volume still takes part in trigger pairs with trigger volumes (both sides are told), so
+//   an object whose own volume was made solid keeps hearing the triggers it meets.
+// - A runner moved by code (and whose volume may be turned solid) should be a kinematic body: a
+//   non-kinematic one is pushed out of the solid volumes it runs into.
+// - Volumes on descendants of a body report to the body's object as well: put volumes below a body
+//   only where their events are wanted there.
 //
 // Placement and timing
 // - The physics step (once per fixed step, after the physics-step hooks): bodies integrate, world
@@ -257,9 +261,9 @@ struct Contact {
 /// The nearest hit of a ray.
 struct RayHit {
   Collider* collider = nullptr;
-  Vec3 point;           ///< where the ray enters the volume
-  Vec3 normal;          ///< unit surface normal there
-  float distance = 0;   ///< from the ray's origin, world units
+  Vec3 point;          ///< where the ray enters the volume
+  Vec3 normal;         ///< unit surface normal there
+  float distance = 0;  ///< from the ray's origin, world units
 };
 
 // --- the physics service ------------------------------------------------------------------------

@@ -134,9 +134,12 @@ struct Physics2D::State {
       if (!o) break;
       static const char* const kNames[] = {"on_trigger_enter_2d", "on_trigger_stay_2d", "on_trigger_exit_2d"};
       engine->call_hook(*c, kNames[phase], [&] {
-        if (phase == 0) listener->on_trigger_enter_2d(*o);
-        else if (phase == 1) listener->on_trigger_stay_2d(*o);
-        else listener->on_trigger_exit_2d(*o);
+        if (phase == 0)
+          listener->on_trigger_enter_2d(*o);
+        else if (phase == 1)
+          listener->on_trigger_stay_2d(*o);
+        else
+          listener->on_trigger_exit_2d(*o);
       });
     }
     receivers.resize(from);

@@ -114,8 +114,13 @@ float segment_box(const WorldShape& b, Vec3 p0, Vec3 p1, Vec3& at, Vec3& normal,
   float best = 0.5f * (lo + hi);
   // The ends are candidates too (the minimum of a monotonic stretch lies there).
   float fb = f(best), f0 = f(0), f1e = f(1);
-  if (f0 < fb) { best = 0; fb = f0; }
-  if (f1e < fb) { best = 1; }
+  if (f0 < fb) {
+    best = 0;
+    fb = f0;
+  }
+  if (f1e < fb) {
+    best = 1;
+  }
   at = lerp(p0, p1, best);
   return box_distance(b, at, normal, surface);
 }
@@ -249,7 +254,8 @@ Separation separation(const WorldShape& a, const WorldShape& b) {
   Vec3 d = ca - cb;
   float dist = d.length();
   s.normal = dist > 1e-6f ? d / dist : Vec3{0, 1, 0};
-  if (dist <= 1e-6f && (a.p1 - a.p0).sqr_length() > kTiny) s.normal = perpendicular((a.p1 - a.p0).normalized());
+  if (dist <= 1e-6f && (a.p1 - a.p0).sqr_length() > kTiny)
+    s.normal = perpendicular((a.p1 - a.p0).normalized());
   s.distance = dist - a.radius - b.radius;
   s.point = ((ca - s.normal * a.radius) + (cb + s.normal * b.radius)) * 0.5f;
   return s;
@@ -365,9 +371,12 @@ bool ray_capsule(const WorldShape& s, Vec3 o, Vec3 d, float max_t, float& t, Vec
 
 bool ray_shape(const WorldShape& s, Vec3 o, Vec3 d, float max_t, float& t, Vec3& normal) {
   switch (s.kind) {
-    case ShapeKind::Box: return ray_box(s, o, d, max_t, t, normal);
-    case ShapeKind::Sphere: return ray_sphere(s.center, s.radius, o, d, max_t, t, normal);
-    case ShapeKind::Capsule: return ray_capsule(s, o, d, max_t, t, normal);
+    case ShapeKind::Box:
+      return ray_box(s, o, d, max_t, t, normal);
+    case ShapeKind::Sphere:
+      return ray_sphere(s.center, s.radius, o, d, max_t, t, normal);
+    case ShapeKind::Capsule:
+      return ray_capsule(s, o, d, max_t, t, normal);
   }
   return false;
 }

@@ -14,11 +14,11 @@ namespace engine::physics_detail {
 
 struct WorldShape {
   ShapeKind kind = ShapeKind::Box;
-  Vec3 center;                  // box and sphere centre, capsule midpoint
+  Vec3 center;                                       // box and sphere centre, capsule midpoint
   Vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box: unit, orthogonal axes
-  Vec3 half;                    // box: half extents along the axes
-  Vec3 p0, p1;                  // sphere and capsule: the core segment (equal for a sphere)
-  float radius = 0;             // sphere and capsule
+  Vec3 half;                                         // box: half extents along the axes
+  Vec3 p0, p1;       // sphere and capsule: the core segment (equal for a sphere)
+  float radius = 0;  // sphere and capsule
 };
 
 /// The collider's shape at the placement `m` (the object's world matrix).

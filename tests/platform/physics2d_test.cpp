@@ -115,7 +115,7 @@ TEST(Physics2D, PairRuleForTwoDimensionalVolumes) {
   // Point hit tests with a turned, scaled box.
   a.set_rotation(Quat::euler(0, 0, 45));
   a.set_local_scale({2, 1, 1});
-  EXPECT_TRUE(a.get_component<BoxCollider2D>()->contains({1.3f, 1.3f}));   // along the long axis
+  EXPECT_TRUE(a.get_component<BoxCollider2D>()->contains({1.3f, 1.3f}));    // along the long axis
   EXPECT_FALSE(a.get_component<BoxCollider2D>()->contains({1.3f, -1.3f}));  // across it
   auto hits = physics.overlap_point({1.3f, 1.3f});
   ASSERT_EQ(hits.size(), 1u);

@@ -190,11 +190,14 @@ TEST(PhysicsPairs, RunningOverlapEndsWhenTheVolumeIsDisabledDeactivatedTurnedSol
     Lines hand_hears;  // sorted; the gate's own listener hears its exit too while it is active
   };
   std::vector<Case> cases = {
-      {"disabled", [](World&, Object& g) { g.get_component<BoxCollider>()->set_enabled(false); },
+      {"disabled",
+       [](World&, Object& g) { g.get_component<BoxCollider>()->set_enabled(false); },
        [](World&, Object& g) { g.get_component<BoxCollider>()->set_enabled(true); },
        {"gate:exit:hand", "hand:exit:gate"}},
-      {"deactivated", [](World&, Object& g) { g.set_active(false); },
-       [](World&, Object& g) { g.set_active(true); }, {"hand:exit:gate"}},
+      {"deactivated",
+       [](World&, Object& g) { g.set_active(false); },
+       [](World&, Object& g) { g.set_active(true); },
+       {"hand:exit:gate"}},
       {"both solid",
        [](World& w, Object& g) {
          g.get_component<BoxCollider>()->set_trigger(false);
@@ -242,7 +245,8 @@ TEST(PhysicsPairs, VolumesTurnedSolidByAnEnterCallbackRaiseNoFurtherEntriesEvenI
     gate.get_component<Listener>()->on_enter = [&w, &gate, &gate_entries](Collider& other) {
       if (!other.object().compare_tag("Player")) return;
       ++gate_entries;
-      for (Collider* c : w.physics.overlap_sphere(gate.position() + Vec3{0, 0.5f, 0}, 3)) c->set_trigger(false);
+      for (Collider* c : w.physics.overlap_sphere(gate.position() + Vec3{0, 0.5f, 0}, 3))
+        c->set_trigger(false);
     };
   };
   Object& left = w.box("left", {-1, 0, 5}, {2, 2, 0.5f}, true);
@@ -297,8 +301,10 @@ TEST(PhysicsPairs, ObjectDestroyedInsideItsOwnEnterCallback) {
     l->record_stays = false;
     Engine* e = &w.e;
     l->on_enter = [e, &mine, immediate](Collider&) {
-      if (immediate) e->destroy_immediate(mine);
-      else e->destroy(mine);
+      if (immediate)
+        e->destroy_immediate(mine);
+      else
+        e->destroy(mine);
     };
     Object& hand = w.mover("hand", {0, 0, 0});
     hand.get_component<Listener>()->record_stays = false;
@@ -345,7 +351,8 @@ TEST(PhysicsPairs, ThrowingHookIsLoggedAndTheOtherSideIsStillTold) {
   w.mover("hand", {0, 0, 0});
   engine::log::Capture capture;
   w.steps(1);
-  EXPECT_TRUE(capture.has(engine::log::Level::Error, "on_volume_enter of Listener on 'gate' failed: bad value"));
+  EXPECT_TRUE(
+      capture.has(engine::log::Level::Error, "on_volume_enter of Listener on 'gate' failed: bad value"));
   Lines got = take(w.j);
   EXPECT_EQ(std::count(got.begin(), got.end(), "hand:enter:gate"), 1);
 }
@@ -387,8 +394,9 @@ TEST(PhysicsBodies, GravityConstantForceAndForceModes) {
     Vec3 v;
     float expect_vz;  // after one step, mass 2, no gravity
   };
-  for (Mode m : {Mode{ForceMode::Force, {0, 0, 10}, 10.0f / 2 * kDt}, Mode{ForceMode::Acceleration, {0, 0, 10}, 10 * kDt},
-                 Mode{ForceMode::Impulse, {0, 0, 10}, 5}, Mode{ForceMode::VelocityChange, {0, 0, 10}, 10}}) {
+  for (Mode m : {Mode{ForceMode::Force, {0, 0, 10}, 10.0f / 2 * kDt},
+                 Mode{ForceMode::Acceleration, {0, 0, 10}, 10 * kDt}, Mode{ForceMode::Impulse, {0, 0, 10}, 5},
+                 Mode{ForceMode::VelocityChange, {0, 0, 10}, 10}}) {
     Rigidbody& b = body("mode");
     b.set_use_gravity(false);
     b.set_mass(2);
@@ -485,8 +493,22 @@ TEST(PhysicsQueries, RayReportsTheNearestHitAmongShapesWithPointNormalAndDistanc
       {"triggers ignored", {0, 0, 0}, {0, 0, 2}, 40, engine::Triggers::Ignore, "sphere", 9, {0, 0, -1}},
       {"length limit", {0, 0, 0}, {0, 0, 1}, 5.4f, engine::Triggers::Include, nullptr, 0, {}},
       {"capsule side", {0, 0, 12}, {0, 0, 1}, 40, engine::Triggers::Include, "capsule", 2.5f, {0, 0, -1}},
-      {"capsule cap", {1.9f, 0, 12}, {0, 0, 1}, 40, engine::Triggers::Include, "capsule", 3 - 0.3f, {0.8f, 0, -0.6f}},
-      {"box from the side", {-10, 0, 20.5f}, {1, 0, 0}, 40, engine::Triggers::Include, "far-box", 9, {-1, 0, 0}},
+      {"capsule cap",
+       {1.9f, 0, 12},
+       {0, 0, 1},
+       40,
+       engine::Triggers::Include,
+       "capsule",
+       3 - 0.3f,
+       {0.8f, 0, -0.6f}},
+      {"box from the side",
+       {-10, 0, 20.5f},
+       {1, 0, 0},
+       40,
+       engine::Triggers::Include,
+       "far-box",
+       9,
+       {-1, 0, 0}},
       {"backwards", {0, 0, 30}, {0, 0, -1}, 40, engine::Triggers::Include, "far-box", 9, {0, 0, 1}},
       {"miss beside", {3, 0, 0}, {0, 0, 1}, 40, engine::Triggers::Include, nullptr, 0, {}},
   };
@@ -500,7 +522,8 @@ TEST(PhysicsQueries, RayReportsTheNearestHitAmongShapesWithPointNormalAndDistanc
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(hit->collider->object().name(), c.hit);
     EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
-    EXPECT_TRUE(engine::near(hit->normal, c.normal, 1e-3f)) << hit->normal.x << " " << hit->normal.y << " " << hit->normal.z;
+    EXPECT_TRUE(engine::near(hit->normal, c.normal, 1e-3f))
+        << hit->normal.x << " " << hit->normal.y << " " << hit->normal.z;
     EXPECT_TRUE(engine::near(hit->point, c.origin + c.dir.normalized() * c.distance, 1e-3f));
   }
 }
@@ -576,7 +599,9 @@ TEST(PhysicsQueries, LayerMaskFiltersRaysAndOverlaps) {
   far.set_layer(5);
   far.add_component<SphereCollider>(0.5f);
   w.physics.sync_transforms();
-  auto name = [](const std::optional<engine::RayHit>& h) { return h ? h->collider->object().name() : "none"; };
+  auto name = [](const std::optional<engine::RayHit>& h) {
+    return h ? h->collider->object().name() : "none";
+  };
   EXPECT_EQ(name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 20)), "near");
   EXPECT_EQ(name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 20, ~engine::layer_bit(2))), "far");
   EXPECT_EQ(name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 20, engine::layer_bit(3))), "none");
@@ -629,24 +654,42 @@ TEST(PhysicsQueries, ShapesMeetEachOtherExactlyAtTheirSurfaces) {
     const char* what;
     std::function<void(Object&)> add_static;
     std::function<void(Object&)> add_mover;
-    Vec3 touching;  // mover position at which the surfaces are 0.01 apart (inside: -0.02 further)
-    Vec3 direction; // from the static towards the mover
+    Vec3 touching;   // mover position at which the surfaces are 0.01 apart (inside: -0.02 further)
+    Vec3 direction;  // from the static towards the mover
   };
   std::vector<Case> cases = {
-      {"sphere-sphere", [](Object& o) { o.add_component<SphereCollider>(1.0f); },
-       [](Object& o) { o.add_component<SphereCollider>(0.5f); }, {1.51f, 0, 0}, {1, 0, 0}},
-      {"capsule-sphere", [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 3.0f, 1); },
-       [](Object& o) { o.add_component<SphereCollider>(0.5f); }, {0, 2.01f, 0}, {0, 1, 0}},
-      {"capsule-capsule crossed", [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 4.0f, 0); },
-       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 4.0f, 2); }, {0, 1.01f, 0}, {0, 1, 0}},
-      {"box-capsule end on", [](Object& o) { o.add_component<BoxCollider>(Vec3{2, 2, 2}); },
-       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 2.0f, 0); }, {2.01f, 0.3f, 0}, {1, 0, 0}},
-      {"box-box turned", [](Object& o) { o.add_component<BoxCollider>(Vec3{2, 2, 2}); },
+      {"sphere-sphere",
+       [](Object& o) { o.add_component<SphereCollider>(1.0f); },
+       [](Object& o) { o.add_component<SphereCollider>(0.5f); },
+       {1.51f, 0, 0},
+       {1, 0, 0}},
+      {"capsule-sphere",
+       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 3.0f, 1); },
+       [](Object& o) { o.add_component<SphereCollider>(0.5f); },
+       {0, 2.01f, 0},
+       {0, 1, 0}},
+      {"capsule-capsule crossed",
+       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 4.0f, 0); },
+       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 4.0f, 2); },
+       {0, 1.01f, 0},
+       {0, 1, 0}},
+      {"box-capsule end on",
+       [](Object& o) {
+         o.add_component<BoxCollider>(Vec3{2, 2, 2});
+       },
+       [](Object& o) { o.add_component<CapsuleCollider>(0.5f, 2.0f, 0); },
+       {2.01f, 0.3f, 0},
+       {1, 0, 0}},
+      {"box-box turned",
+       [](Object& o) {
+         o.add_component<BoxCollider>(Vec3{2, 2, 2});
+       },
        [](Object& o) {
          o.add_component<BoxCollider>(Vec3{1, 1, 1});
          o.set_rotation(Quat::euler(0, 0, 45));
        },
-       {1 + 0.70710678f + 0.01f, 0, 0}, {1, 0, 0}},
+       {1 + 0.70710678f + 0.01f, 0, 0},
+       {1, 0, 0}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -686,8 +729,10 @@ TEST(PhysicsQueries, ManyVolumesAlongATrackAndOneLongGround) {
   World w;
   for (int i = 0; i < 200; ++i) {
     Object& o = w.make("v" + std::to_string(i), {static_cast<float>(i % 3) - 1, 0, i * 0.7f});
-    if (i % 3 == 0) o.add_component<BoxCollider>(Vec3{0.5f, 0.5f, 0.3f + (i % 5)});
-    else o.add_component<SphereCollider>(0.3f);
+    if (i % 3 == 0)
+      o.add_component<BoxCollider>(Vec3{0.5f, 0.5f, 0.3f + (i % 5)});
+    else
+      o.add_component<SphereCollider>(0.3f);
     o.get_components<Collider>()[0]->set_trigger(true);
   }
   Object& ground = w.make("ground", {0, -1, 70});
