@@ -180,6 +180,33 @@ TEST(PhysicsPairs, VolumeOnChildOfBodyTellsTheChildAndTheBodyObject) {
   EXPECT_EQ(got, (Lines{"coin:enter:palm", "hand:enter:coin", "palm:enter:coin"}));
 }
 
+TEST(PhysicsPairs, BodyMembershipFollowsReparentingAndTheBodyBeingDisabled) {
+  // A static stone inside a static zone raises nothing; handed to the body (re-parented, keeping
+  // its place) it belongs to the body and meets the zone; with the body disabled it is static again.
+  World w;
+  w.box("zone", {0, 0, 0}, {4, 4, 4}, true);
+  Object& stone = w.box("stone", {0, 0, 0}, {1, 1, 1}, true);
+  Object& hand = w.make("hand", {0, 0, 20});
+  auto& body = hand.add_component<Rigidbody>();
+  body.set_kinematic(true);
+  hand.add_component<Listener>(w.j, "hand");
+  for (auto* l : w.e.find_all<Listener>()) l->record_stays = false;
+  w.steps(1);
+  EXPECT_TRUE(w.j->empty());
+
+  stone.set_parent(&hand, true);
+  w.steps(1);
+  Lines got = take(w.j);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (Lines{"hand:enter:zone", "stone:enter:zone", "zone:enter:stone"}));
+
+  body.set_enabled(false);
+  w.steps(1);
+  got = take(w.j);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (Lines{"hand:exit:zone", "stone:exit:zone", "zone:exit:stone"}));
+}
+
 // A running overlap and what ends it: the other side hears one exit (none for a destroyed volume)
 // and nothing more; the volume meets again when it comes back.
 TEST(PhysicsPairs, RunningOverlapEndsWhenTheVolumeIsDisabledDeactivatedTurnedSolidOrDestroyed) {
