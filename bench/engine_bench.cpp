@@ -1,6 +1,11 @@
 // Frame cost of the engine core and the cost of copying templates.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
+#include "alloc_counter.hpp"
+
+#include "content/game_scene.hpp"
 #include "platform/engine.hpp"
 
 using namespace engine;
@@ -56,6 +61,21 @@ void BM_InstantiateTemplate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
+
+// One frame of the game scene while its level waits for the start; reports allocations per frame.
+void BM_GameSceneFrame(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / "ravelio-bench-scene";
+  std::filesystem::remove_all(dir);
+  Engine e(EngineConfig{dir / "data", dir / "assets", 1});
+  Ravelio::Content::RegisterGame(e);
+  e.load_scene_now(Ravelio::Content::kGameScene);
+  for (int i = 0; i < 60; ++i) e.tick(1.0f / 60);
+  std::size_t before = bench_support::allocations();
+  for (auto _ : state) e.tick(1.0f / 60);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::allocations() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
