@@ -154,6 +154,7 @@ void Object::mark_dirty() {
   // A stale object's descendants are stale too, so the walk stops at the first stale one.
   if (dirty_) return;
   dirty_ = true;
+  ++placement_version_;
   for (auto& ch : children_) ch->mark_dirty();
 }
 

@@ -102,6 +102,9 @@ class Object {
   /// Local vector -> world vector (rotation and scale).
   [[nodiscard]] Vec3 transform_vector(Vec3 v) const { return world_matrix().vector(v); }
   [[nodiscard]] const Affine& world_matrix() const;
+  /// Changes whenever the world placement may have changed since world_matrix() was last read
+  /// (a cheap test for caches of derived values, such as physics shapes).
+  [[nodiscard]] std::uint32_t placement_version() const { return placement_version_; }
 
   // --- components -------------------------------------------------------------------------
   /// Adds a component. On a scene object that is active, its on_create and on_enable run now
@@ -187,6 +190,7 @@ class Object {
   mutable Affine world_;
   mutable Quat world_rotation_;
   mutable bool dirty_ = true;
+  std::uint32_t placement_version_ = 0;
 };
 
 }  // namespace engine

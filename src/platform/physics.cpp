@@ -38,7 +38,6 @@ enum class Where : std::uint8_t { None, Sorted, Long, Moving };
 enum class PairKind : std::uint8_t { Trigger, Contact };
 
 // Bitwise: a matrix rewritten with the same values counts as unmoved.
-bool same_matrix(const Affine& a, const Affine& b) { return std::memcmp(&a, &b, sizeof(Affine)) == 0; }
 
 bool id_less(HandleId a, HandleId b) {
   return a.index != b.index ? a.index < b.index : a.generation < b.generation;
@@ -53,7 +52,7 @@ struct Physics::State {
   struct Placement {
     Object* object = nullptr;  // null: a free slot
     Object* parent = nullptr;  // parent when last looked at
-    Affine matrix;             // world matrix when last looked at
+    std::uint32_t version = 0; // the object's placement version when last looked at
     bool placed = false;
   };
   struct Volume {
@@ -185,7 +184,7 @@ struct Physics::State {
     Volume& v = volumes[slot];
     Placement& p = placements[slot];
     const Affine& m = p.object->world_matrix();
-    p.matrix = m;
+    p.version = p.object->placement_version();
     p.parent = p.object->parent();
     p.placed = true;
     v.shape = physics_detail::make_shape(*v.collider, m);
@@ -195,8 +194,9 @@ struct Physics::State {
   /// Looks at one volume: reshapes it if its object moved, re-resolves its body if needed.
   void refresh(std::uint32_t slot, bool rebind) {
     Placement& p = placements[slot];
-    const Affine& m = p.object->world_matrix();
-    bool moved = !p.placed || p.object->parent() != p.parent || !same_matrix(m, p.matrix);
+    // The version moves on whenever the placement may have changed, so an unchanged one means the
+    // shape is still right, without reading the world matrix.
+    bool moved = !p.placed || p.object->placement_version() != p.version || p.object->parent() != p.parent;
     if (!moved && !rebind) return;
     if (moved) reshape(slot);
     Volume& v = volumes[slot];
