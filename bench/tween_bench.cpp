@@ -51,11 +51,12 @@ void run_frames(benchmark::State& state, Tweens& tw, int tweens_per_frame, Body&
     tw.tween_phase(0.02f);
     allocations += g_allocations - before;
   }
-  state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(tweens_per_frame),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+  state.counters["ns_per_tween"] =
+      benchmark::Counter(static_cast<double>(tweens_per_frame),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      static_cast<double>(allocations) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 // 10,000 endless float tweens of component values, one per component.
@@ -68,7 +69,8 @@ void BM_FloatTweens(benchmark::State& state) {
     for (int k = 0; k < 10; ++k) gauges.push_back(&o.add_component<Gauge>());
   }
   for (Gauge* g : gauges)
-    tw.to(*g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 1.5f)
+    tw.to(
+          *g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 1.5f)
         .set_loops(kEndless, LoopType::Yoyo);
   run_frames(state, tw, kTweens, [] {});
 }
@@ -94,7 +96,8 @@ void BM_ChildPositionTweens(benchmark::State& state) {
     Object& parent = e.create_object("parent");
     parent.set_euler_angles({0, 30, 0});
     for (int k = 0; k < 10; ++k)
-      tw.move(parent.create_child("c"), {static_cast<float>(i), 1, 2}, 1.5f).set_loops(kEndless, LoopType::Yoyo);
+      tw.move(parent.create_child("c"), {static_cast<float>(i), 1, 2}, 1.5f)
+          .set_loops(kEndless, LoopType::Yoyo);
   }
   run_frames(state, tw, kTweens, [] {});
 }
@@ -136,7 +139,8 @@ void BM_ReuseFinishedSlots(benchmark::State& state) {
   int completed = 0;
   auto start_all = [&] {
     for (Gauge* g : gauges)
-      tw.to(*g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 0.02f)
+      tw.to(
+            *g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 0.02f)
           .on_complete([&completed] { ++completed; });
   };
   start_all();

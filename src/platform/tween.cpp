@@ -16,47 +16,76 @@ namespace engine {
 // --- eases ---------------------------------------------------------------------------------------
 
 namespace {
-inline float ease_inline(Ease ease, float t) {
-  if (t <= 0) return 0;
-  if (t >= 1) return 1;
+// The curves for 0 < t < 1.
+inline float ease_open(Ease ease, float t) {
   constexpr float c1 = 1.70158f;
   constexpr float c2 = c1 * 1.525f;
   constexpr float c3 = c1 + 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * kPi * 0.5f);
-    case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) * 0.5f;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) * 0.5f;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: { float u = 1 - t; return 1 - u * u * u; }
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi * 0.5f);
+    case Ease::OutSine:
+      return std::sin(t * kPi * 0.5f);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) * 0.5f;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - (2 - 2 * t) * (2 - 2 * t) * 0.5f;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic: {
+      float u = 1 - t;
+      return 1 - u * u * u;
+    }
     case Ease::InOutCubic: {
       if (t < 0.5f) return 4 * t * t * t;
       float u = 2 - 2 * t;
       return 1 - u * u * u * 0.5f;
     }
-    case Ease::InExpo: return std::exp2(10 * t - 10);
-    case Ease::OutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::InExpo:
+      return std::exp2(10 * t - 10);
+    case Ease::OutExpo:
+      return 1 - std::exp2(-10 * t);
     case Ease::InOutExpo:
       return t < 0.5f ? std::exp2(20 * t - 10) * 0.5f : (2 - std::exp2(-20 * t + 10)) * 0.5f;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: { float u = t - 1; return std::sqrt(1 - u * u); }
+    case Ease::InCirc:
+      return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc: {
+      float u = t - 1;
+      return std::sqrt(1 - u * u);
+    }
     case Ease::InOutCirc: {
       if (t < 0.5f) return (1 - std::sqrt(1 - 4 * t * t)) * 0.5f;
       float u = 2 - 2 * t;
       return (std::sqrt(1 - u * u) + 1) * 0.5f;
     }
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: { float u = t - 1; return 1 + c3 * u * u * u + c1 * u * u; }
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack: {
+      float u = t - 1;
+      return 1 + c3 * u * u * u + c1 * u * u;
+    }
     case Ease::InOutBack: {
-      if (t < 0.5f) { float u = 2 * t; return u * u * ((c2 + 1) * u - c2) * 0.5f; }
+      if (t < 0.5f) {
+        float u = 2 * t;
+        return u * u * ((c2 + 1) * u - c2) * 0.5f;
+      }
       float u = 2 * t - 2;
       return (u * u * ((c2 + 1) * u + c2) + 2) * 0.5f;
     }
   }
   return t;
+}
+
+inline float ease_inline(Ease ease, float t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  return ease_open(ease, t);
 }
 }  // namespace
 
@@ -109,11 +138,11 @@ namespace detail {
 // What every frame's update reads: kept together and small.
 struct alignas(64) TweenSlot {
   HandleId target;
-  double pass_time = 0;     // seconds into the current pass; negative while the delay runs
-  float duration = 0;       // one pass; the speed until a speed-based tween starts
-  float inv_duration = 0;   // 1 / duration once started (0 for a zero duration)
-  std::int32_t loops = 1;   // kEndless or >= 1
-  std::int32_t pass = 0;    // passes completed before the current one
+  double pass_time = 0;    // seconds into the current pass; negative while the delay runs
+  float duration = 0;      // one pass; the speed until a speed-based tween starts
+  float inv_duration = 0;  // 1 / duration once started (0 for a zero duration)
+  std::int32_t loops = 1;  // kEndless or >= 1
+  std::int32_t pass = 0;   // passes completed before the current one
   std::uint32_t generation = 1;
   State state = State::Free;
   bool fast = false;  // eligible for the frame's fast path (see refresh_fast)
@@ -131,16 +160,16 @@ struct alignas(64) TweenSlot {
 
 // Settings of punch, shake, jump and shortest-way rotation tweens.
 struct TweenExtra {
-  Vec3 amount;          // punch vector, shake strength
-  float elasticity = 1; // punch
-  float randomness = 0; // shake, degrees
-  int points = 2;       // punch and shake: segments of one pass
-  bool fade_out = true; // shake
+  Vec3 amount;           // punch vector, shake strength
+  float elasticity = 1;  // punch
+  float randomness = 0;  // shake, degrees
+  int points = 2;        // punch and shake: segments of one pass
+  bool fade_out = true;  // shake
   std::uint32_t seed = 1;
   std::uint32_t rng = 1;
-  int segment = -1;     // shake: the segment that runs from `from` to `to`
+  int segment = -1;  // shake: the segment that runs from `from` to `to`
   Vec3 from, to, dir;
-  float power = 0;      // jump
+  float power = 0;  // jump
   int jumps = 1;
   Quat q_start, q_end;  // shortest-way rotation
   Vec3 rot_axis = Vec3::up();
@@ -189,24 +218,50 @@ void put(Quat q, float* o) { o[0] = q.x, o[1] = q.y, o[2] = q.z, o[3] = q.w; }
 
 void read_value(const TweenSlot& s, void* target, float* out) {
   switch (s.prop) {
-    case Prop::Custom: s.access.read(target, s.access, out); return;
-    case Prop::Position: put(as_object(target).position(), out); return;
-    case Prop::LocalPosition: put(as_object(target).local_position(), out); return;
-    case Prop::PositionAxis: out[0] = as_object(target).position()[s.axis]; return;
-    case Prop::LocalPositionAxis: out[0] = as_object(target).local_position()[s.axis]; return;
-    case Prop::LocalScale: put(as_object(target).local_scale(), out); return;
-    case Prop::RotationEuler: put(as_object(target).euler_angles(), out); return;
-    case Prop::LocalRotationEuler: put(as_object(target).local_euler_angles(), out); return;
-    case Prop::Rotation: put(as_object(target).rotation(), out); return;
-    case Prop::LocalRotation: put(as_object(target).local_rotation(), out); return;
+    case Prop::Custom:
+      s.access.read(target, s.access, out);
+      return;
+    case Prop::Position:
+      put(as_object(target).position(), out);
+      return;
+    case Prop::LocalPosition:
+      put(as_object(target).local_position(), out);
+      return;
+    case Prop::PositionAxis:
+      out[0] = as_object(target).position()[s.axis];
+      return;
+    case Prop::LocalPositionAxis:
+      out[0] = as_object(target).local_position()[s.axis];
+      return;
+    case Prop::LocalScale:
+      put(as_object(target).local_scale(), out);
+      return;
+    case Prop::RotationEuler:
+      put(as_object(target).euler_angles(), out);
+      return;
+    case Prop::LocalRotationEuler:
+      put(as_object(target).local_euler_angles(), out);
+      return;
+    case Prop::Rotation:
+      put(as_object(target).rotation(), out);
+      return;
+    case Prop::LocalRotation:
+      put(as_object(target).local_rotation(), out);
+      return;
   }
 }
 
 void write_value(const TweenSlot& s, void* target, const float* v) {
   switch (s.prop) {
-    case Prop::Custom: s.access.write(target, s.access, v); return;
-    case Prop::Position: as_object(target).set_position(vec3(v)); return;
-    case Prop::LocalPosition: as_object(target).set_local_position(vec3(v)); return;
+    case Prop::Custom:
+      s.access.write(target, s.access, v);
+      return;
+    case Prop::Position:
+      as_object(target).set_position(vec3(v));
+      return;
+    case Prop::LocalPosition:
+      as_object(target).set_local_position(vec3(v));
+      return;
     case Prop::PositionAxis: {
       Object& o = as_object(target);
       Vec3 p = o.position();
@@ -221,11 +276,21 @@ void write_value(const TweenSlot& s, void* target, const float* v) {
       o.set_local_position(p);
       return;
     }
-    case Prop::LocalScale: as_object(target).set_local_scale(vec3(v)); return;
-    case Prop::RotationEuler: as_object(target).set_rotation(Quat::euler(vec3(v))); return;
-    case Prop::LocalRotationEuler: as_object(target).set_local_rotation(Quat::euler(vec3(v))); return;
-    case Prop::Rotation: as_object(target).set_rotation(Quat{v[0], v[1], v[2], v[3]}); return;
-    case Prop::LocalRotation: as_object(target).set_local_rotation(Quat{v[0], v[1], v[2], v[3]}); return;
+    case Prop::LocalScale:
+      as_object(target).set_local_scale(vec3(v));
+      return;
+    case Prop::RotationEuler:
+      as_object(target).set_rotation(Quat::euler(vec3(v)));
+      return;
+    case Prop::LocalRotationEuler:
+      as_object(target).set_local_rotation(Quat::euler(vec3(v)));
+      return;
+    case Prop::Rotation:
+      as_object(target).set_rotation(Quat{v[0], v[1], v[2], v[3]});
+      return;
+    case Prop::LocalRotation:
+      as_object(target).set_local_rotation(Quat{v[0], v[1], v[2], v[3]});
+      return;
   }
 }
 
@@ -315,7 +380,9 @@ Tweens::~Tweens() {
   if (++r[registry_index_].generation == 0) r[registry_index_].generation = 1;
 }
 
-TweenSlot& Tweens::slot(std::uint32_t index) const { return chunks_[index >> kChunkBits]->slots[index & (kChunkSize - 1)]; }
+TweenSlot& Tweens::slot(std::uint32_t index) const {
+  return chunks_[index >> kChunkBits]->slots[index & (kChunkSize - 1)];
+}
 TweenExtra& Tweens::extra(std::uint32_t index) const {
   return chunks_[index >> kChunkBits]->extras[index & (kChunkSize - 1)];
 }
@@ -465,7 +532,7 @@ std::uint32_t Tweens::allocate(HandleId target, float duration) {
   s.target = target;
   s.duration = std::max(duration, 0.0f);
   s.state = State::Waiting;
-  active_.push_back(index);
+  active_.push_back({&s, index});
   ++alive_;
   return index;
 }
@@ -561,8 +628,8 @@ Tween Tweens::punch_position(Object& object, Vec3 amount, float duration, int vi
   return t;
 }
 
-Tween Tweens::shake_rotation(Object& object, float duration, Vec3 strength_degrees, int vibrato, float randomness,
-                             bool fade_out) {
+Tween Tweens::shake_rotation(Object& object, float duration, Vec3 strength_degrees, int vibrato,
+                             float randomness, bool fade_out) {
   std::uint32_t i = allocate(placement_target(object).handle_id(), duration);
   TweenSlot& s = slot(i);
   s.kind = Kind::Shake;
@@ -609,8 +676,8 @@ void Tweens::tween_phase(float dt) {
   // Count taken first: tweens created by the steps below first update next frame.
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t index = active_[i];
-    TweenSlot& s = slot(index);
+    const std::uint32_t index = active_[i].index;
+    TweenSlot& s = *active_[i].slot;
     const float step = (s.flags & kUnscaled) ? unscaled : dt;
     // Fast path: a running value tween of a target that stays inside its current pass, with no
     // update step. Everything else (delay, start, pass ends, completion, dead targets) goes
@@ -620,9 +687,13 @@ void Tweens::tween_phase(float dt) {
       void* target = detail::Slots::get(s.target);
       if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) {
         s.pass_time = time;
-        const float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
-        const bool backwards = s.loop_type == LoopType::Yoyo && (s.pass & 1);
-        const float p = ease_inline(s.ease, backwards ? 1 - t : t);
+        float t = static_cast<float>(time) * s.inv_duration;
+        if (s.loop_type == LoopType::Yoyo && (s.pass & 1)) t = 1 - t;
+        const float p = t > 0 && t < 1 ? ease_open(s.ease, t) : ease_inline(s.ease, t);
+        if (s.access.write_float && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
+          s.access.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
+          continue;
+        }
         float v[4];
         if (s.dims == 1 && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
           v[0] = s.start[0] * (1 - p) + s.end[0] * p;
@@ -661,8 +732,8 @@ void Tweens::advance(std::uint32_t index, float dt) {
   const std::uint32_t generation = s.generation;
   if (s.state == State::Waiting && !begin(index, target)) return;
   if (s.pass_time > s.duration + kTimeEps) next_passes(s);
-  const bool done =
-      s.loops != kEndless && s.pass >= s.loops - 1 && s.pass_time >= static_cast<double>(s.duration) - kTimeEps;
+  const bool done = s.loops != kEndless && s.pass >= s.loops - 1 &&
+                    s.pass_time >= static_cast<double>(s.duration) - kTimeEps;
   if (done) s.pass_time = s.duration;
   apply(index, target);
   if (s.generation != generation) return;
@@ -729,6 +800,7 @@ bool Tweens::begin(std::uint32_t index, void* target) {
   }
   if ((s.flags & kSpeedBased) && speed_applies) s.duration = s.duration > 0 ? distance / s.duration : 0.0f;
   s.inv_duration = s.duration > 0 ? static_cast<float>(1.0 / s.duration) : 0.0f;
+
   if (s.pass_time < 0) s.pass_time = 0;
   refresh_fast(s);
   return true;
@@ -898,7 +970,7 @@ int Tweens::stop(HandleId target, bool complete_them) {
   ++iterating_;
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t index = active_[i];
+    std::uint32_t index = active_[i].index;
     const TweenSlot& s = slot(index);
     if (!live(s) || !(s.target == target)) continue;
     ++stopped;
@@ -914,7 +986,7 @@ int Tweens::stop_all(bool complete_them) {
   ++iterating_;
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t index = active_[i];
+    std::uint32_t index = active_[i].index;
     if (!live(slot(index))) continue;
     ++stopped;
     complete_them ? complete_slot(index) : kill_slot(index);
@@ -926,8 +998,8 @@ int Tweens::stop_all(bool complete_them) {
 
 int Tweens::count(HandleId target) const {
   int n = 0;
-  for (std::uint32_t index : active_) {
-    const TweenSlot& s = slot(index);
+  for (const Active& a : active_) {
+    const TweenSlot& s = *a.slot;
     if (live(s) && s.target == target) ++n;
   }
   return n;
@@ -939,13 +1011,12 @@ void Tweens::compact() {
   if (!has_dead_ || iterating_ > 0) return;
   std::size_t w = 0;
   for (std::size_t r = 0; r < active_.size(); ++r) {
-    std::uint32_t index = active_[r];
-    TweenSlot& s = slot(index);
-    if (s.state == State::Dead) {
-      s.state = State::Free;
-      free_.push_back(index);
+    Active a = active_[r];
+    if (a.slot->state == State::Dead) {
+      a.slot->state = State::Free;
+      free_.push_back(a.index);
     } else {
-      active_[w++] = index;
+      active_[w++] = a;
     }
   }
   active_.resize(w);

@@ -149,6 +149,7 @@ namespace detail {
 struct TweenAccessor {
   void (*read)(void* target, const TweenAccessor& a, float* out) = nullptr;
   void (*write)(void* target, const TweenAccessor& a, const float* in) = nullptr;
+  void (*write_float)(void* target, float value) = nullptr;  // float values of a target, if set
   void* context = nullptr;
   void (*get)() = nullptr;  // user functions, cast back by read / write
   void (*set)() = nullptr;
@@ -242,7 +243,8 @@ class Tweens final : public Service {
   // --- any value: T is float, Vec2, Vec3 or Color ----------------------------------------------
   /// Tweens a value of `target` (an Object or a Component) through captureless callables
   /// `get(C&) -> T` and `set(C&, T)`, called only while the target is alive.
-  ///   tweens.to(image, [](Image& i) { return i.fill(); }, [](Image& i, float v) { i.set_fill(v); }, 1.f, .15f);
+  ///   tweens.to(image, [](Image& i) { return i.fill(); }, [](Image& i, float v) { i.set_fill(v); }, 1.f,
+  ///   .15f);
   template <class C, class Get, class Set, class T = std::decay_t<std::invoke_result_t<Get&, C&>>>
   Tween to(C& target, Get, Set, std::type_identity_t<T> end, float duration) {
     static_assert(std::is_empty_v<Get> && std::is_empty_v<Set>, "getter and setter must capture nothing");
@@ -253,6 +255,8 @@ class Tweens final : public Service {
     a.write = [](void* t, const detail::TweenAccessor&, const float* in) {
       Set{}(detail::tween_target_cast<C>(t), detail::TweenValue<T>::load(in));
     };
+    if constexpr (std::is_same_v<T, float>)
+      a.write_float = [](void* t, float v) { Set{}(detail::tween_target_cast<C>(t), v); };
     float e[4] = {0, 0, 0, 0};
     detail::TweenValue<T>::store(end, e);
     return make_custom(target.handle_id(), a, detail::TweenValue<T>::kDims, e, duration);
@@ -261,8 +265,8 @@ class Tweens final : public Service {
   /// The same with plain functions and a context pointer. The tween stops silently when `target`
   /// dies; a null target never dies, and then `context` must outlive the tween (or stop it).
   template <class T>
-  Tween to(HandleId target, void* context, T (*get)(void* context), void (*set)(void* context, T value), T end,
-           float duration) {
+  Tween to(HandleId target, void* context, T (*get)(void* context), void (*set)(void* context, T value),
+           T end, float duration) {
     detail::TweenAccessor a;
     a.context = context;
     a.get = reinterpret_cast<void (*)()>(get);
@@ -283,7 +287,9 @@ class Tweens final : public Service {
   /// to its end value and runs its completion step. Tweens that those steps start keep running.
   /// Returns how many were stopped.
   int stop(HandleId target, bool complete_them = false);
-  int stop(const Object& target, bool complete_them = false) { return stop(target.handle_id(), complete_them); }
+  int stop(const Object& target, bool complete_them = false) {
+    return stop(target.handle_id(), complete_them);
+  }
   int stop(const Component& target, bool complete_them = false) {
     return stop(target.handle_id(), complete_them);
   }
@@ -301,7 +307,8 @@ class Tweens final : public Service {
  private:
   friend class Tween;
 
-  Tween make_custom(HandleId target, const detail::TweenAccessor& a, int dims, const float* end, float duration);
+  Tween make_custom(HandleId target, const detail::TweenAccessor& a, int dims, const float* end,
+                    float duration);
   static Tweens* resolve(const Tween& t, detail::TweenSlot** slot);
 
   std::uint32_t allocate(HandleId target, float duration);
@@ -325,8 +332,12 @@ class Tweens final : public Service {
   std::uint32_t registry_index_ = 0;
   std::uint32_t registry_generation_ = 0;
   std::vector<std::unique_ptr<detail::TweenChunk>> chunks_;
-  std::vector<std::uint32_t> active_;  // slot indices in creation order (dead ones until compact())
-  std::vector<std::uint32_t> free_;    // recycled slots
+  struct Active {
+    detail::TweenSlot* slot;  // chunks never move
+    std::uint32_t index;
+  };
+  std::vector<Active> active_;       // in creation order (dead ones until compact())
+  std::vector<std::uint32_t> free_;  // recycled slots
   std::uint32_t capacity_ = 0;
   int alive_ = 0;
   int iterating_ = 0;  // loops over active_ in progress (no compaction meanwhile)

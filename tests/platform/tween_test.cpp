@@ -32,7 +32,8 @@ class TweenTest : public ::testing::Test {
   }
   Gauge& gauge(const char* name = "g") { return e.create_object(name).add_component<Gauge>(); }
   Tween fill(Gauge& g, float to, float duration) {
-    return tw.to(g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, to, duration);
+    return tw.to(
+        g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, to, duration);
   }
 };
 
@@ -40,8 +41,8 @@ class TweenTest : public ::testing::Test {
 // quaternions cannot resolve less than about 0.04 degrees.
 bool same_rotation(Quat a, Quat b, float eps = 1e-4f) {
   auto close = [&](float s) {
-    return std::fabs(a.x - s * b.x) < eps && std::fabs(a.y - s * b.y) < eps && std::fabs(a.z - s * b.z) < eps &&
-           std::fabs(a.w - s * b.w) < eps;
+    return std::fabs(a.x - s * b.x) < eps && std::fabs(a.y - s * b.y) < eps &&
+           std::fabs(a.z - s * b.z) < eps && std::fabs(a.w - s * b.w) < eps;
   };
   return close(1) || close(-1);
 }
@@ -61,12 +62,24 @@ TEST(Eases, TableAtStartMiddleAndEnd) {
     float half;
   };
   const Row rows[] = {
-      {Ease::Linear, 0.5f},        {Ease::InOutSine, 0.5f},        {Ease::InSine, 1 - std::sqrt(0.5f)},
-      {Ease::OutSine, std::sqrt(0.5f)}, {Ease::InQuad, 0.25f},     {Ease::OutQuad, 0.75f},
-      {Ease::InOutQuad, 0.5f},     {Ease::InCubic, 0.125f},        {Ease::OutCubic, 0.875f},
-      {Ease::InOutCubic, 0.5f},    {Ease::InExpo, 0.03125f},       {Ease::OutExpo, 0.96875f},
-      {Ease::InOutExpo, 0.5f},     {Ease::InCirc, 1 - std::sqrt(0.75f)}, {Ease::OutCirc, std::sqrt(0.75f)},
-      {Ease::InOutCirc, 0.5f},     {Ease::InBack, -0.0876975f},    {Ease::OutBack, 1.0876975f},
+      {Ease::Linear, 0.5f},
+      {Ease::InOutSine, 0.5f},
+      {Ease::InSine, 1 - std::sqrt(0.5f)},
+      {Ease::OutSine, std::sqrt(0.5f)},
+      {Ease::InQuad, 0.25f},
+      {Ease::OutQuad, 0.75f},
+      {Ease::InOutQuad, 0.5f},
+      {Ease::InCubic, 0.125f},
+      {Ease::OutCubic, 0.875f},
+      {Ease::InOutCubic, 0.5f},
+      {Ease::InExpo, 0.03125f},
+      {Ease::OutExpo, 0.96875f},
+      {Ease::InOutExpo, 0.5f},
+      {Ease::InCirc, 1 - std::sqrt(0.75f)},
+      {Ease::OutCirc, std::sqrt(0.75f)},
+      {Ease::InOutCirc, 0.5f},
+      {Ease::InBack, -0.0876975f},
+      {Ease::OutBack, 1.0876975f},
       {Ease::InOutBack, 0.5f},
   };
   for (const Row& r : rows) {
@@ -75,8 +88,8 @@ TEST(Eases, TableAtStartMiddleAndEnd) {
     EXPECT_EQ(ease_value(r.ease, 1), 1.0f);
     EXPECT_NEAR(ease_value(r.ease, 0.5f), r.half, 1e-5f);
   }
-  EXPECT_GT(ease_value(Ease::OutBack, 0.5f), 1.0f);   // overshoots the end
-  EXPECT_LT(ease_value(Ease::InBack, 0.25f), 0.0f);   // pulls back before the start
+  EXPECT_GT(ease_value(Ease::OutBack, 0.5f), 1.0f);  // overshoots the end
+  EXPECT_LT(ease_value(Ease::InBack, 0.25f), 0.0f);  // pulls back before the start
   EXPECT_EQ(kDefaultEase, Ease::OutQuad);
 }
 
@@ -89,7 +102,8 @@ TEST_F(TweenTest, CompletesWithTheExactEndValueOnTheExactFrame) {
   o.set_position({0.3f, -2.7f, 1.1f});
   int completions = 0;
   Tween a = fill(g, 0.7f, 0.1f).on_complete([&] { ++completions; });
-  Tween b = tw.move(o, {1.9f, 0.123f, -7.7f}, 0.1f).set_ease(Ease::InOutCirc).on_complete([&] { ++completions; });
+  Tween b =
+      tw.move(o, {1.9f, 0.123f, -7.7f}, 0.1f).set_ease(Ease::InOutCirc).on_complete([&] { ++completions; });
   frames(4);
   EXPECT_TRUE(a.is_playing());
   EXPECT_NE(g.value, 0.7f);
@@ -169,7 +183,8 @@ TEST_F(TweenTest, LoopKinds) {
     Gauge& g = engine.create_object("g").add_component<Gauge>();
     int done = 0;
     Tween t = tweens(engine)
-                  .to(g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 0.1f)
+                  .to(
+                      g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 0.1f)
                   .set_ease(Ease::Linear)
                   .set_loops(r.loops, r.type)
                   .on_complete([&] { ++done; });
@@ -189,7 +204,9 @@ TEST_F(TweenTest, LoopKinds) {
 TEST_F(TweenTest, EndlessLoopsRunUntilStoppedAndCompleteAtTheEndOfTheirPass) {
   Gauge& g = gauge();
   int done = 0;
-  Tween t = fill(g, 1, 0.1f).set_ease(Ease::Linear).set_loops(kEndless, LoopType::Yoyo).on_complete([&] { ++done; });
+  Tween t = fill(g, 1, 0.1f).set_ease(Ease::Linear).set_loops(kEndless, LoopType::Yoyo).on_complete([&] {
+    ++done;
+  });
   frames(1003);  // 200 passes, then 3 frames into the next one (forwards)
   EXPECT_TRUE(t.is_playing());
   EXPECT_NEAR(g.value, 0.6f, 1e-3f);
@@ -227,7 +244,8 @@ TEST_F(TweenTest, SpeedBasedDurationIsDistanceOverSpeedAtTheStart) {
   Object& o = e.create_object("piece");
   o.set_position({2, 0, 0});
   int done = 0;
-  Tween t = tw.move_axis(o, Axis::X, 12, 5).set_speed_based().set_ease(Ease::Linear).on_complete([&] { ++done; });
+  Tween t =
+      tw.move_axis(o, Axis::X, 12, 5).set_speed_based().set_ease(Ease::Linear).on_complete([&] { ++done; });
   o.set_position({-8, 0, 0});  // read at the start: 20 units at 5 per second
   frames(1);
   EXPECT_FLOAT_EQ(t.duration(), 4.0f);
@@ -336,7 +354,9 @@ TEST_F(TweenTest, PunchSwingsAndReturnsToTheStartValue) {
   Object& box = e.create_object("box");
   box.set_local_scale({1, 2, 1});
   int done = 0;
-  tw.punch_scale(box, {0.15f, 0.15f, 0.15f}, 0.25f, 10, 1).set_ease(Ease::Linear).on_complete([&] { ++done; });
+  tw.punch_scale(box, {0.15f, 0.15f, 0.15f}, 0.25f, 10, 1).set_ease(Ease::Linear).on_complete([&] {
+    ++done;
+  });
   float highest = 0, lowest = 10;
   for (int f = 0; f < 12; ++f) {
     e.tick(kDt);
@@ -415,14 +435,18 @@ TEST_F(TweenTest, JumpLandsOnTheTargetAndReachesThePower) {
 
 TEST_F(TweenTest, GenericValuesThroughFunctionsAndAContext) {
   Gauge& g = gauge();
-  tw.to(g, [](Gauge& x) { return x.color; }, [](Gauge& x, Color c) { x.color = c; }, Color{0.3f, 0.7f, 0, 0}, 0.1f);
+  tw.to(
+      g, [](Gauge& x) { return x.color; }, [](Gauge& x, Color c) { x.color = c; }, Color{0.3f, 0.7f, 0, 0},
+      0.1f);
   // Untargeted: a plain value reached through a context pointer.
   static float level = 0;
-  tw.to<float>(HandleId{}, &level, [](void* c) { return *static_cast<float*>(c); },
-               [](void* c, float v) { *static_cast<float*>(c) = v; }, 2.0f, 0.1f);
+  tw.to<float>(
+      HandleId{}, &level, [](void* c) { return *static_cast<float*>(c); },
+      [](void* c, float v) { *static_cast<float*>(c) = v; }, 2.0f, 0.1f);
   Vec2 anchor{95, -95};
-  tw.to<Vec2>(g.handle_id(), &anchor, [](void* c) { return *static_cast<Vec2*>(c); },
-              [](void* c, Vec2 v) { *static_cast<Vec2*>(c) = v; }, Vec2{95, -300}, 0.1f)
+  tw.to<Vec2>(
+        g.handle_id(), &anchor, [](void* c) { return *static_cast<Vec2*>(c); },
+        [](void* c, Vec2 v) { *static_cast<Vec2*>(c) = v; }, Vec2{95, -300}, 0.1f)
       .set_ease(Ease::OutBack);
   frames(2);
   EXPECT_LT(anchor.y, -95);
