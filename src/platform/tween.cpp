@@ -905,6 +905,7 @@ void Tweens::next_passes(TweenSlot& s) {
 void Tweens::run_update_step(std::uint32_t index) {
   // Moved out while it runs, so that the step may kill, complete or re-set its own tween.
   std::function<void()> step = std::exchange(steps(index).update, nullptr);
+  if (!step) return;  // it is running further up the stack (the step completed its own tween)
   const std::uint32_t generation = slot(index).generation;
   safe_call(step, "update step");
   TweenSlot& s = slot(index);

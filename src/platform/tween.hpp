@@ -13,7 +13,8 @@
 //     a completion step and an update step;
 //   - handles (Tween) that are small values with a generation: every call on a dead handle is a
 //     no-op; stopping one tween, every tween of a target, or all of them, completing or not.
-// Not supported: sequences, paths, pausing, per-loop callbacks, easing curves other than Ease.
+// Not supported: sequences, paths, pausing, per-loop callbacks, easing curves other than Ease,
+// harmonic shakes. Tweens do not care whether their object is active: they run on inactive ones.
 //
 // Semantics:
 //   - Tweens advance in the tween phase of each frame (Service::tween_phase) on scaled time, in the
@@ -24,7 +25,12 @@
 //   - The start value is read when the tween first updates after its delay (not at creation); the
 //     relative offset and the speed-based duration (distance / speed) are resolved then too.
 //   - Time is counted in double and compared with a 1e-5 s tolerance: with 0.02 s frames a 0.1 s
-//     tween writes exactly its end value on its 5th update and completes then.
+//     tween writes exactly its end value on its 5th update and completes then. A frame that ends
+//     exactly on a pass boundary shows that pass's end value; the next pass starts with the next
+//     frame. A zero duration (also a speed-based one over no distance) completes on the first update.
+//   - Speed-based distances: the length of the value change (floats, vectors, colours, positions,
+//     jumps); for rotations the arc in degrees (shortest way) or the length of the Euler-angle
+//     change (beyond 360).
 //   - A tween whose target (object or component) is destroyed stops silently at its next update or
 //     stop: no completion step, and no access to the target's memory.
 //   - Completion steps run right after the end value is written; the tween is dead by then. They may
@@ -34,6 +40,9 @@
 //     one ended. The delay is waited once, before the first pass. Completing an endless tween ends
 //     it at the end of its current pass.
 //   - Before a scene unload every tween is killed without completion.
+//   - Storage: slots in fixed chunks with a free list and generations; a steady frame allocates
+//     nothing, and neither does reusing a finished tween's slot (callbacks that fit std::function's
+//     small buffer, such as a lambda capturing one or two pointers, do not allocate either).
 //
 // Sections: eases | options | Tween handle | Tweens service.
 #include <cstdint>
@@ -285,7 +294,8 @@ class Tweens final : public Service {
   // --- stopping --------------------------------------------------------------------------------
   /// Stops every tween whose target is `target`, in creation order; with complete_them each jumps
   /// to its end value and runs its completion step. Tweens that those steps start keep running.
-  /// Returns how many were stopped.
+  /// Returns how many were stopped. A null target stops nothing (untargeted tweens stop by handle
+  /// or with stop_all).
   int stop(HandleId target, bool complete_them = false);
   int stop(const Object& target, bool complete_them = false) {
     return stop(target.handle_id(), complete_them);

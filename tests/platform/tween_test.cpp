@@ -146,9 +146,12 @@ TEST_F(TweenTest, ZeroDurationCompletesOnItsFirstUpdate) {
   int done = 0;
   fill(g, 3, 0).on_complete([&] { ++done; });
   EXPECT_EQ(g.value, 0.0f);  // nothing happens before the tween phase
+  Gauge& h = gauge("h");
+  fill(h, 2, 0).set_loops(3, LoopType::Incremental).on_complete([&] { ++done; });
   frames(1);
   EXPECT_EQ(g.value, 3.0f);
-  EXPECT_EQ(done, 1);
+  EXPECT_EQ(h.value, 6.0f);  // all three passes at once
+  EXPECT_EQ(done, 2);
 }
 
 TEST_F(TweenTest, UnscaledTweensRunWhileTimeIsPaused) {
@@ -570,6 +573,16 @@ TEST_F(TweenTest, StepsMayStartStopCompleteAndKillTweens) {
   EXPECT_EQ(updates, 3);
   EXPECT_FALSE(spin.is_playing());
   EXPECT_EQ(tw.count(), 0);
+
+  // An update step that completes its own tween: the completion step runs once, nothing is logged.
+  log::Capture capture;
+  int completions = 0;
+  Tween c;
+  c = fill(h, 7, 1).on_update([&] { c.complete(); }).on_complete([&] { ++completions; });
+  frames(2);
+  EXPECT_EQ(h.value, 7.0f);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(capture.entries().empty());
 }
 
 TEST_F(TweenTest, ATweenWhoseTargetDiesStopsSilently) {
