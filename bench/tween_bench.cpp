@@ -2,28 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "alloc_counter.hpp"
 #include "platform/tween.hpp"
-
-namespace {
-std::size_t g_allocations = 0;
-}  // namespace
-
-// g++ sees the inlined replacement pair as malloc / delete and warns falsely.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -46,10 +28,10 @@ void run_frames(benchmark::State& state, Tweens& tw, int tweens_per_frame, Body&
   tw.tween_phase(0.02f);  // first updates: start values read
   std::size_t allocations = 0;
   for (auto _ : state) {
-    std::size_t before = g_allocations;
+    std::size_t before = bench_support::allocations();
     before_frame();
     tw.tween_phase(0.02f);
-    allocations += g_allocations - before;
+    allocations += bench_support::allocations() - before;
   }
   state.counters["ns_per_tween"] =
       benchmark::Counter(static_cast<double>(tweens_per_frame),
