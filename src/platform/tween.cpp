@@ -672,24 +672,25 @@ Tween Tweens::jump(Object& object, Vec3 to, float power, int jumps, float durati
 
 void Tweens::tween_phase(float dt) {
   const float unscaled = engine_.time().unscaled_delta_time;
+  const double dt_scaled = dt, dt_unscaled = unscaled;
   ++iterating_;
   // Count taken first: tweens created by the steps below first update next frame.
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t index = active_[i].index;
     TweenSlot& s = *active_[i].slot;
-    const float step = (s.flags & kUnscaled) ? unscaled : dt;
     // Fast path: a running value tween of a target that stays inside its current pass, with no
     // update step. Everything else (delay, start, pass ends, completion, dead targets) goes
     // through advance().
-    if (s.fast) {
-      const double time = s.pass_time + step;
+    if (s.fast) [[likely]] {
+      const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
       void* target = detail::Slots::get(s.target);
-      if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) {
+      if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) [[likely]] {
         s.pass_time = time;
-        float t = static_cast<float>(time) * s.inv_duration;
+        // 0 < t < 1 here (at most rounding away from 1 for very long passes).
+        float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
         if (s.loop_type == LoopType::Yoyo && (s.pass & 1)) t = 1 - t;
-        const float p = t > 0 && t < 1 ? ease_open(s.ease, t) : ease_inline(s.ease, t);
+        const float p = ease_open(s.ease, t);
         if (s.access.write_float && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
           s.access.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
           continue;
@@ -711,7 +712,7 @@ void Tweens::tween_phase(float dt) {
         continue;
       }
     }
-    if (live(s)) advance(index, step);
+    if (live(s)) advance(index, (s.flags & kUnscaled) ? unscaled : dt);
   }
   --iterating_;
   compact();
