@@ -182,8 +182,18 @@ const Affine& Object::world_matrix() const {
       world_rotation_ = local_rotation_;
     }
     dirty_ = false;
+    inverse_stale_ = true;
   }
   return world_;
+}
+
+const Affine& Object::inverse_world_matrix() const {
+  const Affine& m = world_matrix();
+  if (inverse_stale_) {
+    inverse_world_ = m.inverse();
+    inverse_stale_ = false;
+  }
+  return inverse_world_;
 }
 
 Vec3 Object::position() const {

@@ -95,13 +95,15 @@ class Object {
 
   /// Local point -> world point (position, rotation and scale applied).
   [[nodiscard]] Vec3 transform_point(Vec3 p) const { return world_matrix().point(p); }
-  [[nodiscard]] Vec3 inverse_transform_point(Vec3 p) const { return world_matrix().inverse().point(p); }
+  [[nodiscard]] Vec3 inverse_transform_point(Vec3 p) const { return inverse_world_matrix().point(p); }
   /// Local direction -> world direction (rotation only; length kept).
   [[nodiscard]] Vec3 transform_direction(Vec3 d) const { return rotation() * d; }
   [[nodiscard]] Vec3 inverse_transform_direction(Vec3 d) const { return rotation().inverse() * d; }
   /// Local vector -> world vector (rotation and scale).
   [[nodiscard]] Vec3 transform_vector(Vec3 v) const { return world_matrix().vector(v); }
   [[nodiscard]] const Affine& world_matrix() const;
+  /// World -> local matrix (cached with the world matrix).
+  [[nodiscard]] const Affine& inverse_world_matrix() const;
   /// Changes whenever the world placement may have changed since world_matrix() was last read
   /// (a cheap test for caches of derived values, such as physics shapes).
   [[nodiscard]] std::uint32_t placement_version() const { return placement_version_; }
@@ -189,7 +191,9 @@ class Object {
   Vec3 local_scale_ = Vec3::one();
   mutable Affine world_;
   mutable Quat world_rotation_;
+  mutable Affine inverse_world_;
   mutable bool dirty_ = true;
+  mutable bool inverse_stale_ = true;
   std::uint32_t placement_version_ = 0;
 };
 
