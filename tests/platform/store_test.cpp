@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 #include "platform/log.hpp"
 
 namespace {
@@ -48,11 +50,8 @@ std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* env = std::getenv("RAVELIO_TEST_TMP");
-    const fs::path base = env != nullptr && *env != '\0' ? fs::path(env) : fs::temp_directory_path();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = base / ("store-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    dir_ = testing_support::temp_dir("store-" + std::string(info->name()));
   }
   void TearDown() override {
     std::error_code ec;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "support/temp_dir.hpp"
 
 namespace testing_support {
 
@@ -30,8 +31,5 @@ class Recorder : public engine::Component {
   void note(const char* hook) { journal_->push_back(label_ + ":" + hook); }
   Journal journal_;
 };
-
-/// A fresh folder for one test under the build's test-tmp folder (or the system temp folder).
-std::string temp_dir(const std::string& name);
 
 }  // namespace testing_support

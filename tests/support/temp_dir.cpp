@@ -3,7 +3,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "support/recorder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace testing_support {
 
