@@ -174,6 +174,12 @@ struct TweenExtra {
   Quat q_start, q_end;  // shortest-way rotation
   Vec3 rot_axis = Vec3::up();
   float rot_angle = 0;
+  // Punch and shake: the value last written, and the changes that other writers (other code, other
+  // punches and shakes of the same property) made to it since the start.
+  bool wrote = false;
+  bool moved = false;  // the rotation was changed by others (outside_q is not the identity)
+  Vec3 written_v, outside_v;
+  Quat written_q, outside_q;
 };
 
 struct TweenSteps {
@@ -355,6 +361,33 @@ void shake_seek(TweenExtra& x, int segment) {
     x.from = x.to;
     x.to = next_shake_point(x, x.segment + 1);
   }
+}
+
+// Punches and shakes add their offset to the value as others leave it: what changed since the
+// tween's last write (another punch or shake of the same property, or other code) is kept, so
+// oscillations of one property sum and end where the others put the value. Alone, the tween writes
+// start + offset exactly and ends exactly on its start value.
+void write_oscillation(const TweenSlot& s, TweenExtra& x, Object& o, Vec3 offset) {
+  const Vec3 start = vec3(s.start);
+  if (s.prop == Prop::LocalRotationEuler) {
+    const Quat now = o.local_rotation();
+    if (x.wrote && !(now == x.written_q)) {
+      x.outside_q = ((now * x.written_q.inverse()) * x.outside_q).normalized();
+      x.moved = true;
+    }
+    Quat q = Quat::euler(start + offset);
+    if (x.moved) q = (x.outside_q * q).normalized();
+    o.set_local_rotation(q);
+    x.written_q = o.local_rotation();
+  } else {
+    const bool scale = s.prop == Prop::LocalScale;
+    const Vec3 now = scale ? o.local_scale() : o.local_position();
+    if (x.wrote && !(now == x.written_v)) x.outside_v = x.outside_v + (now - x.written_v);
+    const Vec3 v = start + x.outside_v + offset;
+    scale ? o.set_local_scale(v) : o.set_local_position(v);
+    x.written_v = scale ? o.local_scale() : o.local_position();
+  }
+  x.wrote = true;
 }
 
 int oscillation_points(int vibrato, float duration) {
@@ -757,6 +790,13 @@ bool Tweens::begin(std::uint32_t index, void* target) {
     case Kind::Jump: {
       read_value(s, target, s.start);
       if (s.generation != generation) return false;
+      if (s.prop == Prop::RotationEuler || s.prop == Prop::LocalRotationEuler) {
+        // Angles are read in [0, 360): one a rounding error short of a full turn (as left by a
+        // tween that turned to -360) is the same rotation near 0, and is taken so, lest a turn to
+        // -360 become two turns.
+        for (int k = 0; k < 3; ++k)
+          if (s.start[k] > 360.0f - 1e-3f) s.start[k] -= 360.0f;
+      }
       float sum = 0;
       for (int k = 0; k < s.dims; ++k) {
         if (relative) s.end[k] += s.start[k];
@@ -795,7 +835,13 @@ bool Tweens::begin(std::uint32_t index, void* target) {
       read_value(s, target, s.start);
       if (s.generation != generation) return false;
       std::copy(s.start, s.start + 4, s.end);
-      if (s.kind == Kind::Shake) extra(index).segment = -1;
+      {
+        TweenExtra& x = extra(index);
+        if (s.kind == Kind::Shake) x.segment = -1;
+        x.wrote = x.moved = false;
+        x.outside_v = {};
+        x.outside_q = Quat::identity();
+      }
       speed_applies = false;
       break;
   }
@@ -881,8 +927,8 @@ void Tweens::apply(std::uint32_t index, void* target) {
         }
         offset = a + (b - a) * w;
       }
-      put(vec3(s.start) + offset, v);
-      break;
+      write_oscillation(s, x, as_object(target), offset);
+      return;
     }
   }
   write_value(s, target, v);
@@ -1023,6 +1069,50 @@ void Tweens::compact() {
   }
   active_.resize(w);
   has_dead_ = false;
+}
+
+// --- authored tween component --------------------------------------------------------------------
+
+Tween TweenAnimation::play() {
+  kill();
+  Engine* e = engine();
+  if (!e) return {};
+  Tweens& tw = tweens(*e);
+  Object& o = object();
+  Tween t;
+  switch (kind) {
+    case Kind::Move:
+      t = tw.move(o, to, duration, Space::World);
+      break;
+    case Kind::LocalMove:
+      t = tw.move(o, to, duration, Space::Local);
+      break;
+    case Kind::Rotate:
+      t = tw.rotate(o, to, duration, rotate_mode, Space::World);
+      break;
+    case Kind::LocalRotate:
+      t = tw.rotate(o, to, duration, rotate_mode, Space::Local);
+      break;
+    case Kind::Scale:
+      t = tw.scale(o, to, duration);
+      break;
+  }
+  t.set_ease(ease)
+      .set_delay(delay)
+      .set_loops(loops, loop_type)
+      .set_relative(relative)
+      .set_speed_based(speed_based);
+  tween_.handle = t;
+  return t;
+}
+
+void TweenAnimation::on_enable() {
+  if (auto_play && tween_.started) play();
+}
+
+void TweenAnimation::on_start() {
+  tween_.started = true;
+  if (auto_play && !is_playing()) play();
 }
 
 }  // namespace engine

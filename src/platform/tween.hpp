@@ -13,6 +13,8 @@
 //     a completion step and an update step;
 //   - handles (Tween) that are small values with a generation: every call on a dead handle is a
 //     no-op; stopping one tween, every tween of a target, or all of them, completing or not.
+//   - TweenAnimation: a component that plays one placement tween authored in the scene data, and
+//     kills it when it is disabled.
 // Not supported: sequences, paths, pausing, per-loop callbacks, easing curves other than Ease,
 // harmonic shakes. Tweens do not care whether their object is active: they run on inactive ones.
 //
@@ -33,6 +35,13 @@
 //     change (beyond 360).
 //   - A tween whose target (object or component) is destroyed stops silently at its next update or
 //     stop: no completion step, and no access to the target's memory.
+//   - Punches and shakes add their offset to the value as others leave it: changes that other code,
+//     or other punches and shakes of the same property, make while one runs are kept, so two punches
+//     started together (one along x, one along y) both show, and overlapping shakes leave the value
+//     where it was. Alone, a punch or shake ends exactly on its start value. Stopped without
+//     completion, it leaves its current offset in place.
+//   - Rotations beyond 360 read the start angles in [0, 360); an angle within 0.001 degrees below
+//     360 is taken as just below 0, so a turn to -360 from there is one turn.
 //   - Completion steps run right after the end value is written; the tween is dead by then. They may
 //     start, stop, complete or kill any tween, themselves included. A step that throws is logged.
 //   - Loops: a restart loop jumps back to the start value; a yoyo loop plays backwards on every
@@ -356,5 +365,58 @@ class Tweens final : public Service {
 
 /// The engine's tween service.
 inline Tweens& tweens(Engine& engine) { return engine.service<Tweens>(); }
+
+// --- authored tween component --------------------------------------------------------------------
+
+/// A tween authored in the scene data on an object, of that object's own placement: world or local
+/// position, rotation (Euler angles, either mode, world or local) or local scale, with the usual
+/// settings, set after adding the component. With auto_play it starts before the component's first
+/// frame (so settings given in the frame it was added count) and again whenever the component is
+/// enabled after that; play() starts it at any time. It is killed without completion when the
+/// component is disabled or destroyed; started again, it runs anew from the values of that moment. Its target
+/// is the object, so Tweens::stop(object) and stop_all stop it too. Template copies copy the settings, never
+/// the running tween.
+class TweenAnimation : public Component {
+  ENGINE_COMPONENT(TweenAnimation)
+ public:
+  enum class Kind : std::uint8_t { Move, LocalMove, Rotate, LocalRotate, Scale };
+
+  Kind kind = Kind::LocalRotate;
+  Vec3 to;             ///< world units, degrees, or scale factors
+  float duration = 1;  ///< seconds (units or degrees per second if speed_based)
+  Ease ease = kDefaultEase;
+  float delay = 0;  ///< seconds
+  int loops = 1;    ///< passes, or kEndless
+  LoopType loop_type = LoopType::Restart;
+  RotateMode rotate_mode = RotateMode::Shortest;  ///< rotations only
+  bool relative = false;
+  bool speed_based = false;
+  bool auto_play = true;  ///< start before the first frame and whenever enabled again
+
+  TweenAnimation() = default;
+
+  /// Starts the tween anew (a running one is killed first) and returns it.
+  Tween play();
+  /// Kills the running tween, without completion.
+  void kill() { tween_.handle.kill(); }
+  /// The running tween (dead when none runs).
+  [[nodiscard]] Tween tween() const { return tween_.handle; }
+  [[nodiscard]] bool is_playing() const { return tween_.handle.is_playing(); }
+
+  void on_enable() override;
+  void on_start() override;
+  void on_disable() override { kill(); }
+
+ private:
+  // State that copies of the component do not share.
+  struct Own {
+    Tween handle;
+    bool started = false;  // on_start ran
+    Own() = default;
+    Own(const Own&) {}
+    Own& operator=(const Own&) = delete;
+  };
+  Own tween_;
+};
 
 }  // namespace engine

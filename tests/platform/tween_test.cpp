@@ -322,6 +322,23 @@ TEST_F(TweenTest, RotationShortestWayAndBeyond360) {
   EXPECT_TRUE(same_rotation(b.rotation(), Quat::identity()));
 }
 
+TEST_F(TweenTest, Beyond360FromAnAngleReadJustShortOfAFullTurn) {
+  // A model left a rounding error short of a full turn reads 359.9996 degrees; a turn to -360 from
+  // there is one turn, not two.
+  Object& stone = e.create_object("stone");
+  stone.set_local_euler_angles({0, -0.0004f, 0});
+  ASSERT_GT(stone.local_euler_angles().y, 359.99f);
+  tw.rotate(stone, {0, -360, 0}, 0.36f, RotateMode::Beyond360, Space::Local).set_ease(Ease::Linear);
+  float turned = 0;
+  Quat last = stone.local_rotation();
+  for (int f = 0; f < 18; ++f) {
+    e.tick(kDt);
+    turned += angle(last, stone.local_rotation());
+    last = stone.local_rotation();
+  }
+  EXPECT_NEAR(turned, 360, 0.1f);
+}
+
 TEST_F(TweenTest, LocalAndWorldTargetsUnderATurnedParent) {
   Object& parent = e.create_object("parent");
   parent.set_position({10, 0, 0});
@@ -408,6 +425,36 @@ TEST_F(TweenTest, ShakeEndsOnTheStartRotationAndRepeatsForTheSameSeed) {
   EXPECT_LT(a.back(), 0.05f);
 }
 
+TEST_F(TweenTest, PunchesAndShakesOfOnePropertyAddUp) {
+  // A double punch: one along x and one along y, started in the same frame, both show.
+  Object& box = e.create_object("box");
+  tw.punch_scale(box, {0.12f, 0, 0}, 0.25f, 10, 1).set_ease(Ease::InCubic);
+  tw.punch_scale(box, {0, 0.12f, 0}, 0.25f, 10, 1).set_ease(Ease::InCubic);
+  float wide = 0, high = 0;
+  for (int f = 0; f < 13; ++f) {
+    e.tick(kDt);
+    wide = std::max(wide, std::fabs(box.local_scale().x - 1));
+    high = std::max(high, std::fabs(box.local_scale().y - 1));
+  }
+  EXPECT_GT(wide, 0.05f);
+  EXPECT_GT(high, 0.05f);
+  expect_near(box.local_scale(), {1, 1, 1}, 1e-5f);
+
+  // A second shake of a camera that starts while the first one runs: when both are over, the camera
+  // is back where it was, not tilted by the first shake's offset at the second one's start.
+  Object& cam = e.create_object("camera");
+  cam.set_local_euler_angles({15, 0, 0});
+  const Quat start = cam.local_rotation();
+  tw.shake_rotation(cam, 0.4f, {10, 0, 0}, 10, 90, true);
+  frames(9);
+  EXPECT_GT(angle(cam.local_rotation(), start), 0.5f);
+  tw.shake_rotation(cam, 0.4f, {10, 0, 0}, 10, 90, true);
+  frames(25);
+  EXPECT_EQ(tw.count(), 0);
+  EXPECT_LT(angle(cam.local_rotation(), start), 0.05f);
+  EXPECT_TRUE(same_rotation(cam.local_rotation(), start, 1e-4f));
+}
+
 TEST_F(TweenTest, JumpLandsOnTheTargetAndReachesThePower) {
   Object& o = e.create_object("stone");
   o.set_position({0, 1, 0});
@@ -469,6 +516,53 @@ TEST_F(TweenTest, TweensOfOnePropertyRunInCreationOrderSoTheLastWriterWins) {
   second.kill();
   frames(1);
   EXPECT_NEAR(g.value, 4, 1e-4f);  // the first one goes on from its own start
+}
+
+TEST_F(TweenTest, AuthoredTweenComponentPlaysWhileEnabled) {
+  // An endless incremental spin authored on an object: set up after adding, it starts before the
+  // first frame; disabling the component stops it where it is, enabling starts it anew.
+  Object& spin = e.create_object("rotateObj");
+  auto& anim = spin.add_component<TweenAnimation>();
+  anim.kind = TweenAnimation::Kind::LocalRotate;
+  anim.to = {0, 90, 0};
+  anim.duration = 0.2f;
+  anim.ease = Ease::Linear;
+  anim.rotate_mode = RotateMode::Beyond360;
+  anim.loops = kEndless;
+  anim.loop_type = LoopType::Incremental;
+  anim.relative = true;  // 90 degrees more per pass, from wherever it starts
+  frames(15);            // one and a half passes
+  EXPECT_TRUE(anim.is_playing());
+  EXPECT_EQ(anim.tween().target(), spin.handle_id());
+  EXPECT_TRUE(same_rotation(spin.local_rotation(), Quat::euler(0, 135, 0)));
+  anim.set_enabled(false);
+  EXPECT_FALSE(anim.is_playing());
+  frames(5);
+  EXPECT_TRUE(same_rotation(spin.local_rotation(), Quat::euler(0, 135, 0)));
+  anim.set_enabled(true);
+  frames(10);
+  EXPECT_TRUE(same_rotation(spin.local_rotation(), Quat::euler(0, 225, 0)));
+
+  // A copy plays its own tween; stopping the original's object stops only the original's.
+  Object& copy = e.instantiate(spin);
+  frames(1);
+  EXPECT_EQ(tw.count(copy.handle_id()), 1);
+  EXPECT_EQ(tw.stop(spin), 1);
+  EXPECT_FALSE(anim.is_playing());
+  EXPECT_TRUE(copy.get_component<TweenAnimation>()->is_playing());
+  // Without auto_play only play() starts it.
+  Object& still = e.create_object("still");
+  auto& manual = still.add_component<TweenAnimation>();
+  manual.auto_play = false;
+  manual.kind = TweenAnimation::Kind::Scale;
+  manual.to = {2, 2, 2};
+  manual.duration = 0.1f;
+  frames(2);
+  EXPECT_FALSE(manual.is_playing());
+  manual.play();
+  frames(5);
+  EXPECT_EQ(still.local_scale(), (Vec3{2, 2, 2}));
+  EXPECT_FALSE(manual.is_playing());
 }
 
 // --- stopping ------------------------------------------------------------------------------------
