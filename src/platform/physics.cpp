@@ -49,9 +49,9 @@ bool id_less(HandleId a, HandleId b) {
 struct Physics::State {
   // What every refresh looks at, kept apart so that a refresh walks one short line per volume.
   struct Placement {
-    Object* object = nullptr;  // null: a free slot
-    Object* parent = nullptr;  // parent when last looked at
-    std::uint32_t version = 0; // the object's placement version when last looked at
+    Object* object = nullptr;   // null: a free slot
+    Object* parent = nullptr;   // parent when last looked at
+    std::uint32_t version = 0;  // the object's placement version when last looked at
     bool placed = false;
   };
   struct Volume {
@@ -83,6 +83,18 @@ struct Physics::State {
   Engine* engine = nullptr;
   Vec3 gravity{0, -9.81f, 0};
   float contact_offset = 0.01f;
+  std::array<LayerMask, 32> meets = filled_meets();  // bit b of meets[a]: layers a and b meet
+  LayerMask ray_mask = kAllLayers;
+  Triggers ray_triggers = Triggers::Include;
+
+  static std::array<LayerMask, 32> filled_meets() {
+    std::array<LayerMask, 32> m{};
+    m.fill(kAllLayers);
+    return m;
+  }
+  bool layers_meet(const Object& a, const Object& b) const {
+    return (meets[static_cast<std::size_t>(a.layer() & 31)] & layer_bit(b.layer() & 31)) != 0;
+  }
 
   std::vector<Placement> placements;  // by slot, like `volumes`
   std::vector<Volume> volumes;
@@ -416,6 +428,29 @@ Vec3 Physics::gravity() const { return state_->gravity; }
 void Physics::set_gravity(Vec3 g) { state_->gravity = g; }
 float Physics::contact_offset() const { return state_->contact_offset; }
 void Physics::set_contact_offset(float d) { state_->contact_offset = d < 0 ? 0 : d; }
+bool Physics::layers_collide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (state_->meets[static_cast<std::size_t>(a)] & layer_bit(b)) != 0;
+}
+void Physics::set_layer_collision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    log::error("Physics: layer collision between " + std::to_string(a) + " and " + std::to_string(b) +
+               " refused: layers are 0..31");
+    return;
+  }
+  auto& m = state_->meets;
+  if (collide) {
+    m[static_cast<std::size_t>(a)] |= layer_bit(b);
+    m[static_cast<std::size_t>(b)] |= layer_bit(a);
+  } else {
+    m[static_cast<std::size_t>(a)] &= ~layer_bit(b);
+    m[static_cast<std::size_t>(b)] &= ~layer_bit(a);
+  }
+}
+LayerMask Physics::default_ray_mask() const { return state_->ray_mask; }
+void Physics::set_default_ray_mask(LayerMask mask) { state_->ray_mask = mask; }
+Triggers Physics::default_ray_triggers() const { return state_->ray_triggers; }
+void Physics::set_default_ray_triggers(Triggers triggers) { state_->ray_triggers = triggers; }
 std::size_t Physics::volume_count() const { return state_->live_volumes; }
 std::size_t Physics::pair_count() const { return state_->previous.size(); }
 
@@ -502,6 +537,10 @@ void Physics::sync_transforms() {
 }
 
 // --- queries -------------------------------------------------------------------------------------
+
+std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float max_distance) {
+  return raycast(origin, direction, max_distance, state_->ray_mask, state_->ray_triggers);
+}
 
 std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
                                        Triggers triggers) {
@@ -611,6 +650,7 @@ void Physics::State::push_out() {
           const Volume& w = volumes[o];
           if (w.collider->is_trigger()) return;
           if (w.body && (w.body == body || !w.body->kinematic_)) return;
+          if (!layers_meet(*v.object, *w.object)) return;
           Separation sep = physics_detail::separation(v.shape, w.shape);
           if (sep.distance < deepest.distance) {
             deepest = sep;
@@ -634,6 +674,7 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   const Volume& vj = volumes[j];
   if (vi.body && vi.body == vj.body) return;
   if (!vi.body && !vj.body) return;
+  if (!layers_meet(*vi.object, *vj.object)) return;
   bool trigger = vi.collider->is_trigger() || vj.collider->is_trigger();
   if (!trigger) {
     bool dynamic = (vi.body && !vi.body->kinematic_) || (vj.body && !vj.body->kinematic_);
@@ -693,6 +734,7 @@ bool Physics::State::eligible(const Pair& p) const {
   Collider* a = p.a.collider.get();
   Collider* b = p.b.collider.get();
   if (!a || !b || !a->is_active_and_enabled() || !b->is_active_and_enabled()) return false;
+  if (!layers_meet(a->object(), b->object())) return false;
   bool trigger = a->is_trigger() || b->is_trigger();
   return trigger == (p.kind == PairKind::Trigger);
 }

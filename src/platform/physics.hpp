@@ -14,7 +14,15 @@
 //   pushed out of solid volumes that are static or kinematic, and lose the velocity that points into
 //   them. Kinematic bodies are moved by code only.
 // - Queries: the nearest hit of a ray with a length limit; all volumes touching a sphere. Both with
-//   a layer mask (bit n = object layer n; default all) and triggers included unless asked.
+//   a layer mask (bit n = object layer n) and triggers included unless asked. A ray cast without a
+//   mask uses the default query layers and trigger setting (set_default_ray_mask /
+//   set_default_ray_triggers; all layers and triggers included until the project sets them); a
+//   sphere overlap without a mask looks at every layer.
+// - Layer collisions: a matrix of which object layers meet (set_layer_collision; all pairs meet by
+//   default). Volumes on layers that do not meet form no pair (no trigger or contact events) and do
+//   not push each other out. The layers are read in every step, so moving an object to a layer that
+//   does not meet the other side ends a running overlap like parting does (an exit to the sides
+//   told of the enter).
 //
 // Not supported: rotation dynamics, friction, bounce, stacking (body against body is reported but
 // not resolved), continuous collision (a fast body can pass through a thin volume within a step),
@@ -22,9 +30,9 @@
 //
 // The pair rule (which pairs of volumes are reported, to whom):
 // 1. Two live volumes form a pair only if at least one of them belongs to a live body (a Rigidbody
-//    on the volume's object or the nearest ancestor that has one) and they do not belong to the same
-//    body. Volumes without a body are static: they meet bodies, never each other, and are not
-//    tested against each other.
+//    on the volume's object or the nearest ancestor that has one), they do not belong to the same
+//    body and their objects' layers meet. Volumes without a body are static: they meet bodies,
+//    never each other, and are not tested against each other.
 // 2. A pair with at least one trigger is a trigger pair: while the volumes overlap (touching
 //    counts), on_volume_enter / stay / exit(other volume) go to BOTH sides, whichever of them is
 //    the trigger. A pair of two solid volumes with at least one non-kinematic body is a contact
@@ -42,10 +50,11 @@
 // 5. Physics computes, then tells: the step builds its exit, enter and stay lists (in that order of
 //    delivery, so that leaving one volume and entering the next in the same step ends in the new
 //    one's state), then delivers them. Before each enter or stay it checks the pair again: if a
-//    callback has disabled, deactivated or destroyed one of the volumes, or turned the pair's
-//    triggers solid, the event is dropped for the sides not told yet, and they hear no exit either.
-//    So volumes that a callback turns solid raise no further entry events, even those already
-//    listed in the same step. Changes made by callbacks otherwise take effect in the next step.
+//    callback has disabled, deactivated or destroyed one of the volumes, turned the pair's triggers
+//    solid or moved an object to a layer that does not meet the other's, the event is dropped for
+//    the sides not told yet, and they hear no exit either. So volumes that a callback turns solid
+//    raise no further entry events, even those already listed in the same step. Changes made by
+//    callbacks otherwise take effect in the next step.
 // Consequences for the scene:
 // - A solid volume still takes part in trigger pairs with trigger volumes (both sides are told), so
 //   an object whose own volume was made solid keeps hearing the triggers it meets.
@@ -285,13 +294,25 @@ class Physics final : public Service {
   [[nodiscard]] float contact_offset() const;
   void set_contact_offset(float d);
 
+  /// Whether volumes on object layers `a` and `b` (0..31) meet; default true for every pair.
+  [[nodiscard]] bool layers_collide(int a, int b) const;
+  /// Sets whether layers `a` and `b` meet (both ways). Layers outside 0..31 are refused with an error
+  /// in the log. Takes effect at the next step (and for events still to be delivered in this one).
+  void set_layer_collision(int a, int b, bool collide);
+  /// The layers and trigger setting of a ray cast without a mask; default kAllLayers, Include.
+  [[nodiscard]] LayerMask default_ray_mask() const;
+  void set_default_ray_mask(LayerMask mask);
+  [[nodiscard]] Triggers default_ray_triggers() const;
+  void set_default_ray_triggers(Triggers triggers);
+
   // --- queries ---
   /// The nearest volume that a ray from `origin` along `direction` (need not be unit) meets within
   /// `max_distance`, among live volumes on layers in `mask`; none if it meets nothing. Volumes that
   /// contain the origin are not reported.
-  [[nodiscard]] std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance,
-                                              LayerMask mask = kAllLayers,
+  [[nodiscard]] std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance, LayerMask mask,
                                               Triggers triggers = Triggers::Include);
+  /// The same on the default query layers, with the default trigger setting.
+  [[nodiscard]] std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance);
   /// Every live volume on a layer in `mask` that touches the sphere, in no particular order.
   [[nodiscard]] std::vector<Collider*> overlap_sphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                                                       Triggers triggers = Triggers::Include);

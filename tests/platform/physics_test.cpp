@@ -384,6 +384,89 @@ TEST(PhysicsPairs, ThrowingHookIsLoggedAndTheOtherSideIsStillTold) {
   EXPECT_EQ(std::count(got.begin(), got.end(), "hand:enter:gate"), 1);
 }
 
+TEST(PhysicsPairs, LayersThatDoNotMeetFormNoPairAndALayerChangeEndsARunningOverlap) {
+  World w;
+  w.physics.set_layer_collision(8, 11, false);
+  EXPECT_FALSE(w.physics.layers_collide(11, 8)) << "both ways";
+  EXPECT_TRUE(w.physics.layers_collide(8, 8));
+  EXPECT_TRUE(w.physics.layers_collide(0, 11));
+
+  // Which pairs a hand on layer 8 forms with a capsule on each layer.
+  struct Case {
+    int capsule_layer;
+    bool meets;
+  };
+  for (Case c : {Case{0, true}, Case{8, true}, Case{11, false}}) {
+    World v;
+    v.physics.set_layer_collision(8, 11, false);
+    Object& capsule = v.box("capsule", {0, 0, 2}, {1, 1, 1}, true);
+    capsule.set_layer(c.capsule_layer);
+    Object& hand = v.mover("hand", {0, 0, 2});
+    hand.set_layer(8);
+    v.steps(1);
+    EXPECT_EQ(v.j->size(), c.meets ? 2u : 0u) << "capsule layer " << c.capsule_layer;
+  }
+
+  // A capsule that bursts while the hand is inside it: one exit to each side, then silence; back
+  // on a layer that meets the hand, the overlap starts again.
+  Object& capsule = w.box("capsule", {0, 0, 2}, {1, 1, 1}, true);
+  Object& hand = w.mover("hand", {0, 0, 2});
+  hand.set_layer(8);
+  hand.get_component<Listener>()->record_stays = false;
+  capsule.get_component<Listener>()->record_stays = false;
+  w.steps(1);
+  EXPECT_EQ(take(w.j).size(), 2u);
+  capsule.set_layer(11);
+  w.steps(1);
+  Lines got = take(w.j);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (Lines{"capsule:exit:hand", "hand:exit:capsule"}));
+  w.steps(2);
+  EXPECT_TRUE(w.j->empty());
+  capsule.set_layer(0);
+  w.steps(1);
+  EXPECT_EQ(take(w.j).size(), 2u);
+
+  // An enter already listed for a step is dropped once a callback moves the other side away: the
+  // hand enters two capsules in one step and, told of the first, moves the other out of its layers.
+  Object& second = w.box("second", {0, 0, 30}, {1, 1, 1}, true);
+  Object& third = w.box("third", {0, 0, 30}, {1, 1, 1}, true);
+  hand.get_component<Listener>()->on_enter = [&](Collider& other) {
+    (&other.object() == &second ? third : second).set_layer(11);
+  };
+  second.get_component<Listener>()->record_stays = false;
+  third.get_component<Listener>()->record_stays = false;
+  hand.set_position({0, 0, 30});
+  w.steps(1);
+  got = take(w.j);
+  std::string first = std::count(got.begin(), got.end(), "hand:enter:second") ? "second" : "third";
+  std::sort(got.begin(), got.end());
+  Lines want{"capsule:exit:hand", "hand:exit:capsule", "hand:enter:" + first, first + ":enter:hand"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+
+  // Layers outside 0..31 are refused.
+  engine::log::Capture capture;
+  w.physics.set_layer_collision(3, 32, false);
+  EXPECT_TRUE(capture.has(engine::log::Level::Error, "0..31"));
+  EXPECT_FALSE(w.physics.layers_collide(3, 32));
+}
+
+TEST(PhysicsBodies, ABodyFallsThroughASolidOnALayerItDoesNotMeet) {
+  World w;
+  w.physics.set_layer_collision(4, 9, false);
+  Object& ground = w.box("ground", {0, -0.5f, 0}, {10, 1, 10}, false);
+  ground.set_layer(9);
+  Object& piece = w.make("piece", {0, 1, 0});
+  piece.set_layer(4);
+  piece.add_component<Rigidbody>();
+  piece.add_component<SphereCollider>(0.5f);
+  piece.add_component<Listener>(w.j, "piece");
+  w.steps(50);
+  EXPECT_LT(piece.position().y, -3.0f);
+  EXPECT_TRUE(w.j->empty());
+}
+
 // --- bodies and contacts -------------------------------------------------------------------------
 
 TEST(PhysicsBodies, GravityConstantForceAndForceModes) {
@@ -636,6 +719,33 @@ TEST(PhysicsQueries, LayerMaskFiltersRaysAndOverlaps) {
   auto only5 = w.physics.overlap_sphere({0, 0, 4.5f}, 2, engine::layer_bit(5));
   ASSERT_EQ(only5.size(), 1u);
   EXPECT_EQ(only5[0]->object().name(), "far");
+}
+
+TEST(PhysicsQueries, RaysWithoutAMaskUseTheDefaultQueryLayersAndTriggerSetting) {
+  // A burst capsule (moved to a layer the project keeps out of rays) no longer stops a beam cast
+  // with the defaults; a sinking gate's trigger does unless triggers are left out by default.
+  World w;
+  Object& burst = w.make("burst", {0, 0, 3});
+  burst.add_component<SphereCollider>(0.5f);
+  Object& gate = w.make("gate", {0, 0, 6});
+  gate.add_component<BoxCollider>(Vec3{2, 2, 0.5f}).set_trigger(true);
+  Object& capsule = w.make("capsule", {0, 0, 9});
+  capsule.add_component<SphereCollider>(0.5f);
+  auto name = [&](std::optional<engine::RayHit> h) { return h ? h->collider->object().name() : "none"; };
+  auto beam = [&] { return name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 15)); };
+
+  EXPECT_EQ(w.physics.default_ray_mask(), engine::kAllLayers);
+  EXPECT_EQ(w.physics.default_ray_triggers(), engine::Triggers::Include);
+  EXPECT_EQ(beam(), "burst");
+  burst.set_layer(11);
+  EXPECT_EQ(beam(), "burst") << "every layer until the project sets the defaults";
+  w.physics.set_default_ray_mask(~engine::layer_bit(11));
+  EXPECT_EQ(beam(), "gate");
+  EXPECT_EQ(name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 15, engine::kAllLayers)), "burst")
+      << "an explicit mask still reaches the layer";
+  w.physics.set_default_ray_triggers(engine::Triggers::Ignore);
+  EXPECT_EQ(beam(), "capsule");
+  EXPECT_EQ(name(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 8)), "none") << "the length limit holds";
 }
 
 TEST(PhysicsQueries, OverlapSphereAgainstEveryShape) {
