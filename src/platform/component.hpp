@@ -66,7 +66,9 @@ class Component {
   /// Runs `routine` at once up to its first wait; the engine resumes it in the routine phase.
   void start_routine(Routine routine);
   void stop_all_routines();
-  /// Calls `fn` after `delay_seconds` of scaled time, unless this component is gone by then.
+  /// Calls `fn` after `delay_seconds` of scaled time, unless this component is gone by then (an inactive
+  /// object or a disabled component still gets the call). Due calls run in the routine phase, in the
+  /// order they were made; a call made by a delayed call runs at the earliest in the next frame.
   void invoke(std::function<void()> fn, float delay_seconds);
   void cancel_invokes();
 

@@ -17,6 +17,7 @@ constexpr double kTimeEpsilon = 1e-6;
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.assets_dir) {
   random::seed(config_.seed);
+  running_routines_.reserve(16);
 }
 
 Engine::~Engine() {
@@ -143,13 +144,12 @@ void Engine::start_routine(Component& owner, Routine r) {
   routines_.push_back({Ref<Component>(owner), handle, 0, 0});
   std::size_t index = routines_.size() - 1;
   RoutineEntry entry = routines_[index];
+  running_routines_.push_back(handle.address());
   bool alive = step_routine(entry);
-  // The routine may have started others (the vector may have moved), or stopped itself.
+  running_routines_.pop_back();
+  // The routine may have started others (the vector may have moved), or its component may have been
+  // stopped or destroyed while it ran (which only cleared the owner).
   RoutineEntry& slot = routines_[index];
-  if (!slot.handle) {
-    handle.destroy();  // stopped while it ran
-    return;
-  }
   if (!alive || !slot.owner.alive()) {
     handle.destroy();
     slot.handle = {};
@@ -159,11 +159,17 @@ void Engine::start_routine(Component& owner, Routine r) {
   slot.after_frame = entry.after_frame;
 }
 
+bool Engine::is_running(const RoutineEntry& e) const {
+  return std::find(running_routines_.begin(), running_routines_.end(), e.handle.address()) !=
+         running_routines_.end();
+}
+
 void Engine::stop_routines(const Component& owner) {
   for (auto& r : routines_) {
     if (r.handle && r.owner.id() == owner.handle_id()) {
-      // A routine that is running right now is destroyed once it suspends (see run_routines).
-      if (!r.handle.done() && running_routine_ == r.handle.address()) {
+      // A routine whose code is running right now is destroyed once it suspends (see start_routine
+      // and run_routines): destroying its frame here would pull it from under its own feet.
+      if (is_running(r)) {
         r.owner.reset();
         continue;
       }
@@ -189,9 +195,9 @@ void Engine::run_routines() {
       continue;
     }
     if (entry.after_frame >= time_.frame_count || time_.time + kTimeEpsilon < entry.resume_at) continue;
-    running_routine_ = entry.handle.address();
+    running_routines_.push_back(entry.handle.address());
     bool alive = step_routine(entry);
-    running_routine_ = nullptr;
+    running_routines_.pop_back();
     RoutineEntry& slot = routines_[i];
     if (!alive || !slot.owner.alive() || !slot.handle) {
       entry.handle.destroy();
@@ -419,11 +425,13 @@ class RemapVisitor final : public RefVisitor {
 struct Engine::CopyContext {
   RemapVisitor remap;
   std::vector<Component*> copies;
+  const Object* root = nullptr;  // the copy's root, skipped if it lies inside the original
 };
 
 Object& Engine::copy_tree(const Object& original, Object* parent) {
   CopyContext ctx;
   Object& root = create_object(original.name() + "(Clone)", parent);
+  ctx.root = &root;
   copy_into(root, original, ctx);
   for (Component* c : ctx.copies) c->visit_refs(ctx.remap);
   return root;
@@ -443,7 +451,14 @@ void Engine::copy_into(Object& dst, const Object& src, CopyContext& ctx) {
     ctx.copies.push_back(copy.get());
     dst.attach(std::move(copy));
   }
-  for (auto& ch : src.children()) copy_into(dst.create_child(ch->name()), *ch, ctx);
+  // By index over the count taken first, skipping the copy's own root: a copy made under the original
+  // (or one of its descendants) copies the original as it was before the call.
+  const std::size_t n = src.child_count();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Object& ch = src.child(i);
+    if (&ch == ctx.root) continue;
+    copy_into(dst.create_child(ch.name()), ch, ctx);
+  }
 }
 
 Object& Engine::instantiate(const Object& original, Object* parent) {

@@ -180,6 +180,7 @@ class Engine {
   void stop_routines(const Component& owner);
   void cancel_invokes(const Component& owner);
   bool step_routine(RoutineEntry& e);
+  [[nodiscard]] bool is_running(const RoutineEntry& e) const;
 
   void run_starts();
   void run_routines();
@@ -199,7 +200,9 @@ class Engine {
   int suspended_ = 0;
   std::vector<Component*> awaiting_lifecycle_;
   std::vector<RoutineEntry> routines_;
-  void* running_routine_ = nullptr;
+  // Routines whose code runs right now (a routine may start others, which run at once, nested).
+  // A stop or destruction of their component only marks them; they end at their next wait.
+  std::vector<void*> running_routines_;
   std::vector<Invocation> invocations_;
   std::vector<PendingDestroy> pending_destroys_;
   std::vector<std::unique_ptr<Object>> graveyard_;

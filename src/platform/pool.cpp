@@ -30,8 +30,10 @@ Object* Pool::take(const Object& original) {
   return nullptr;
 }
 
-Object& Pool::make_copy(const Object& original, Object* parent) {
-  Object& copy = engine_.instantiate(original, parent);
+Object& Pool::make_copy(const Object& original, Object* parent, const Vec3* position, const Quat* rotation) {
+  // Placed before its creation hooks run, as a reused copy is placed before it is activated.
+  Object& copy = position ? engine_.instantiate(original, *position, *rotation, parent)
+                          : engine_.instantiate(original, parent);
   copies_[key(copy.handle_id())] = CopyInfo{original.handle_id(), 1, false};
   return copy;
 }
@@ -44,9 +46,7 @@ Object& Pool::spawn(const Object& original, Vec3 position, Quat rotation, Object
     copy->set_active(original.active_self());
     return *copy;
   }
-  Object& copy = make_copy(original, parent);
-  copy.set_position_and_rotation(position, rotation);
-  return copy;
+  return make_copy(original, parent, &position, &rotation);
 }
 
 Object& Pool::spawn(const Object& original, Object* parent) {

@@ -7,7 +7,8 @@
 //   original is reused when one is waiting: it is moved under the requested parent (or to the scene
 //   root), given the original's local scale and the requested placement (or, under a parent, the
 //   original's local position and rotation), then activated (set to the original's own active flag), so
-//   that its on_enable hooks see the new placement. Otherwise a new copy is made ("<name>(Clone)").
+//   that its on_enable hooks see the new placement. Otherwise a new copy is made ("<name>(Clone)"),
+//   placed before its on_create / on_enable hooks run, like a reused one.
 // - despawn(copy, delay): returns the copy after `delay` seconds of scaled game time, at the end of the
 //   frame in which the delay has passed (a delay of 0: at the end of this frame). A returned copy is
 //   deactivated, moved to the scene root (keeping its world placement, so that it outlives its last
@@ -77,7 +78,9 @@ class Pool : public Service {
   static std::uint64_t key(HandleId id) { return (std::uint64_t{id.index} << 32) | id.generation; }
   /// A waiting copy of `original` taken out of the pool, or null.
   Object* take(const Object& original);
-  Object& make_copy(const Object& original, Object* parent);
+  /// A new copy under `parent`, at the world position and rotation when given (else the local placement).
+  Object& make_copy(const Object& original, Object* parent, const Vec3* position = nullptr,
+                    const Quat* rotation = nullptr);
   /// Deactivates a copy in use, moves it to the root and lists it as waiting (unless a hook objects).
   void put_away(Ref<Object> ref);
 

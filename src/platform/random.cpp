@@ -34,11 +34,22 @@ std::uint32_t next_u32() {
 
 float value() { return static_cast<float>(next_u32() >> 8) / static_cast<float>((1u << 24) - 1); }
 
-float range(float min, float max) { return min + (max - min) * value(); }
+float range(float min, float max) {
+  // The sum may round past an end (0.1 + (0.3 - 0.1) is above 0.3f): the ends bound the result.
+  float r = min + (max - min) * value();
+  float low = min < max ? min : max, high = min < max ? max : min;
+  return r < low ? low : (r > high ? high : r);
+}
 
 int range(int min, int max) {
   if (max <= min) return min;
   std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+  return static_cast<int>(min + static_cast<std::int64_t>((next_u32() * span) >> 32));
+}
+
+int range_inclusive(int min, int max) {
+  if (max <= min) return min;
+  std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
   return static_cast<int>(min + static_cast<std::int64_t>((next_u32() * span) >> 32));
 }
 

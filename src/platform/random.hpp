@@ -12,6 +12,9 @@ void seed(std::uint64_t seed);
 float range(float min, float max);
 /// Uniform integer in [min, max); returns min when max <= min.
 int range(int min, int max);
+/// Uniform integer in [min, max], both ends included ("a random integer from 90 to 149"); returns min
+/// when max <= min. Draws exactly as range(min, max + 1) does.
+int range_inclusive(int min, int max);
 /// Uniform float in [0, 1].
 float value();
 /// Uniform point inside the unit sphere (radius <= 1).

@@ -9,8 +9,12 @@
 // A routine runs at once up to its first wait; the engine resumes it in the routine phase of a
 // later frame. `wait_frame()` resumes in the next frame; `wait_seconds(s)` once `s` seconds of scaled
 // game time have passed (at the earliest in the next frame). A routine ends when its body returns,
-// when it throws (the engine logs the error), or when its component is destroyed, in which case its
-// frame is destroyed without being resumed: locals are released, no code after the wait runs.
+// when it throws (the engine logs the error), or when its component is destroyed or stop_all_routines()
+// is called, in which case its frame is destroyed without being resumed: locals are released, no code
+// after the wait runs. A routine that stops or destroys its own component while its code runs finishes
+// that stretch of code and ends at its next wait.
+// Deactivating the component's object or disabling the component neither pauses nor ends a routine
+// (nor a delayed call, see Component::invoke): only destruction does.
 #include <exception>
 #include <utility>
 

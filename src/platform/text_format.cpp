@@ -1,9 +1,11 @@
 #include "platform/text_format.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/assert.hpp"
@@ -98,12 +100,8 @@ std::string general_text(double value, int significant) {
   return text + digits.substr(0, int_length) + g_decimal_separator + digits.substr(int_length);
 }
 
-}  // namespace
-
-std::string fixed(double value, int decimals) {
-  ENGINE_ASSERT(decimals >= 0 && decimals <= 100, "fixed: decimals must be 0..100");
-  if (!std::isfinite(value)) return non_finite_text(value);
-  Exact exact = exact_decimal(value);
+// `exact` with `decimals` decimals, rounded half away from zero on its digits.
+std::string fixed_text(Exact exact, int decimals) {
   auto keep = exact.int_digits + static_cast<std::size_t>(decimals);
   if (round_digits(exact.digits, keep)) ++exact.int_digits;
 
@@ -117,6 +115,24 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
+}  // namespace
+
+std::string fixed(double value, int decimals) {
+  ENGINE_ASSERT(decimals >= 0 && decimals <= 100, "fixed: decimals must be 0..100");
+  if (!std::isfinite(value)) return non_finite_text(value);
+  return fixed_text(exact_decimal(value), decimals);
+}
+
+std::string fixed(float value, int decimals) {
+  ENGINE_ASSERT(decimals >= 0 && decimals <= 100, "fixed: decimals must be 0..100");
+  if (!std::isfinite(value)) return non_finite_text(value);
+  // A float is first cut to its 7 significant digits, then rounded to the decimals asked for.
+  Exact exact = exact_decimal(value);
+  std::size_t first = exact.digits.find_first_not_of('0');
+  if (first != std::string::npos && round_digits(exact.digits, first + 7)) ++exact.int_digits;
+  return fixed_text(std::move(exact), decimals);
+}
+
 std::string float_text(float value) { return general_text(value, 7); }
 
 std::string double_text(double value) { return general_text(value, 15); }
@@ -124,6 +140,85 @@ std::string double_text(double value) { return general_text(value, 15); }
 std::string bool_text(bool value) { return value ? "True" : "False"; }
 
 std::string int_text(long long value) { return std::to_string(value); }
+
+namespace {
+bool white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && white(s.front())) s.remove_prefix(1);
+  while (!s.empty() && white(s.back())) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+std::optional<int> parse_int(std::string_view text) {
+  std::string_view s = trimmed(text);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  long long v = 0;
+  for (char c : s) {
+    if (!digit(c)) return std::nullopt;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  std::string_view s = trimmed(text);
+  // Checked here and rewritten as a JSON number, whose reading does not depend on the C locale.
+  std::string number;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') number += '-';
+    ++i;
+  }
+  std::string whole, fraction;
+  while (i < s.size() && digit(s[i])) whole += s[i++];
+  if (i < s.size() && s[i] == g_decimal_separator) {
+    ++i;
+    while (i < s.size() && digit(s[i])) fraction += s[i++];
+  }
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  number += whole.empty() ? "0" : whole;
+  if (!fraction.empty()) number += "." + fraction;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    number += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
+    std::size_t exponent_digits = 0;
+    while (i < s.size() && digit(s[i])) number += s[i++], ++exponent_digits;
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  const nlohmann::json j = nlohmann::json::parse(number, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_number()) return std::nullopt;
+  const double value = j.get<double>();
+  if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t begin = 0;
+  for (;;) {
+    std::size_t end = text.find(separator, begin);
+    if (end == std::string_view::npos) {
+      pieces.emplace_back(text.substr(begin));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
 
 void set_decimal_separator(char separator) { g_decimal_separator = separator; }
 

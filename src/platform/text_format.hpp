@@ -1,9 +1,13 @@
 #pragma once
 // Text forms of numbers and booleans, with the system's own conventions, in one place:
-//   - fixed(v, n): n decimals, rounding half away from zero on the exact value the double holds
+//   - fixed(v, n) of a double: n decimals, rounding half away from zero on the exact value the double holds
 //     (format "0": 2.5 -> "3", -2.5 -> "-3", 0.5 -> "1"; 0.25 with 1 decimal -> "0.3" since 0.25 is exact,
 //     2.675 with 2 decimals -> "2.67" since the double is 2.67499999...). A result that rounds to zero has
 //     no minus sign: -0.04 with 1 decimal -> "0.0", -0.0 -> "0".
+//   - fixed(f, n) of a float (how the game's numbers are shown, "0" and "0.0"): the float is first cut to
+//     7 significant digits (half away from zero), then rounded to n decimals as above: 0.35f (held as
+//     0.3499999940...) with 1 decimal -> "0.4", 2.4999999f -> "3", 14.9f -> "15", 16.7f -> "17".
+//     Integers: fixed(7, 1) -> "7.0", exactly.
 //   - float_text(f): a float's default text: 7 significant digits at most (rounded half away from zero),
 //     no trailing zeros: 2 -> "2", 1.5 -> "1.5", 0.1f + 0.2f -> "0.3", 1234567 -> "1234567". Exponent form
 //     "d.ddddddE+XX" (at least two exponent digits) when the decimal exponent after rounding is 7 or more
@@ -16,16 +20,32 @@
 //     "{{" and "}}" are literal braces. No alignment or format specifiers.
 // The decimal separator (default '.') is one setting for fixed, float_text and double_text; it stands for
 // the current locale's number format. Not thread-safe: texts are made on the frame thread.
-// Not supported: digit grouping, currency, parsing text back into numbers.
+//   - parse_int / parse_float: the reading that the number forms of remote and authored texts get
+//     ("100*250*500" split at '*', a slice name's "1.5"): surrounding white space (space, \t \n \v \f \r)
+//     and one leading sign allowed; an int is decimal digits within 32 bits; a float is digits with at most
+//     one decimal separator (at least one digit: "5.", ".5" read), then an optional exponent ("1e3",
+//     "2.5E-2"), within float range (a tiny value reads as 0). Anything else gives nothing: "", "abc",
+//     "1,5" (with '.'), "0x10", "1 2", "NaN", "Infinity", digit grouping, an out-of-range value.
+//   - split(text, sep): the pieces between separators, empty ones kept: "1**2" -> "1", "", "2"; "" -> "".
+// Not supported: digit grouping, currency, other number styles when parsing.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace engine::text {
 
 /// `value` with exactly `decimals` (0..100) decimals, rounded half away from zero.
 std::string fixed(double value, int decimals);
+/// A float with exactly `decimals` decimals, from its 7 significant digits (see above).
+std::string fixed(float value, int decimals);
+/// An integer with exactly `decimals` decimals ("7", "7.0").
+template <class I, class = std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>>
+std::string fixed(I value, int decimals) {
+  return fixed(static_cast<double>(value), decimals);
+}
 /// A float's default text form (7 significant digits at most).
 std::string float_text(float value);
 /// A double's default text form (15 significant digits at most).
@@ -35,7 +55,14 @@ std::string bool_text(bool value);
 /// Plain decimal integer.
 std::string int_text(long long value);
 
-/// Sets the decimal separator used by fixed, float_text and double_text (default '.').
+/// A 32-bit integer read from text (see above), or nothing.
+std::optional<int> parse_int(std::string_view text);
+/// A float read from text with the current decimal separator (see above), or nothing.
+std::optional<float> parse_float(std::string_view text);
+/// The pieces of `text` between the separators, empty pieces kept.
+std::vector<std::string> split(std::string_view text, char separator);
+
+/// Sets the decimal separator used by fixed, float_text, double_text and parse_float (default '.').
 void set_decimal_separator(char separator);
 /// The current decimal separator.
 char decimal_separator();

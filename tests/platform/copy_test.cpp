@@ -112,3 +112,21 @@ TEST(Handles, ReadGoneOnceTargetIsDestroyedAndSlotsAreReused) {
   EXPECT_TRUE(Ref<Object>(b));
   EXPECT_FALSE(Ref<Object>());
 }
+
+TEST(Copy, CopyUnderTheOriginalOrItsDescendantCopiesTheOriginalAsItWas) {
+  // A row copied under its own parent chain, or a box copied under itself, must not copy itself.
+  Engine e;
+  auto& src = e.create_object("src");
+  auto& a = src.create_child("a");
+  a.create_child("a1");
+  src.create_child("b");
+  Object& under_self = e.instantiate(src, &src);
+  ASSERT_EQ(src.child_count(), 3u);
+  EXPECT_EQ(&src.child(2), &under_self);
+  EXPECT_EQ(under_self.child_count(), 2u);
+  EXPECT_EQ(under_self.child(0).child_count(), 1u);
+  Object& under_grandchild = e.instantiate(src, &a.child(0));
+  EXPECT_EQ(under_grandchild.child_count(), 3u);  // a, b and the first copy, nothing more
+  EXPECT_EQ(under_grandchild.child(0).child(0).child_count(), 0u);
+  EXPECT_EQ(under_grandchild.child(2).name(), "src(Clone)");
+}

@@ -183,3 +183,31 @@ TEST(Pool, DespawningAnObjectThePoolDidNotMakeDestroysIt) {
   e.tick(0.25f);
   EXPECT_FALSE(stray.alive());
 }
+
+namespace {
+/// Notes where its object stands when it is switched on (an effect that starts playing there).
+class PlaceProbe : public engine::Component {
+  ENGINE_COMPONENT(PlaceProbe)
+ public:
+  std::vector<Vec3>* seen = nullptr;
+  void on_enable() override { seen->push_back(object().position()); }
+};
+}  // namespace
+
+TEST(Pool, NewAndReusedCopiesAreInPlaceWhenTheirHooksRun) {
+  Engine e;
+  std::vector<Vec3> seen;
+  auto tpl = Object::make_template("Hit");
+  tpl->set_local_position({0, 5, 0});
+  tpl->add_component<PlaceProbe>().seen = &seen;
+  auto& pool = e.service<Pool>();
+  Object& a = pool.spawn(*tpl, Vec3{1, 0, 2}, Quat::identity());
+  pool.despawn(a, 1.5f);
+  while (e.time().time < 1.55) e.tick(0.02f);
+  ASSERT_TRUE(pool.is_waiting(a));
+  Object& b = pool.spawn(*tpl, Vec3{-3, 1, 7}, Quat::identity());
+  EXPECT_EQ(&a, &b);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(engine::near(seen[0], {1, 0, 2}));
+  EXPECT_TRUE(engine::near(seen[1], {-3, 1, 7}));
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace engine;
 
@@ -38,4 +40,28 @@ TEST(Random, RangesAndSphere) {
   EXPECT_TRUE(hit_low && hit_high);
   EXPECT_EQ(random::range(5, 5), 5);
   EXPECT_EQ(random::range(5, 2), 5);
+}
+
+TEST(Random, InclusiveIntegersAndFloatEndsAreReachedNeverPassed) {
+  // "A random integer from 90 to 149" and "from 0 to 100" include both ends.
+  random::seed(11);
+  int low = 1000, high = -1000;
+  for (int i = 0; i < 20000; ++i) {
+    int n = random::range_inclusive(90, 149);
+    low = std::min(low, n);
+    high = std::max(high, n);
+    float f = random::range(0.1f, 0.3f);
+    ASSERT_GE(f, 0.1f);
+    ASSERT_LE(f, 0.3f);
+  }
+  EXPECT_EQ(low, 90);
+  EXPECT_EQ(high, 149);
+  random::seed(5);
+  std::vector<int> a;
+  for (int i = 0; i < 16; ++i) a.push_back(random::range_inclusive(0, 100));
+  random::seed(5);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(random::range(0, 101), a[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(random::range_inclusive(4, 4), 4);
+  EXPECT_EQ(random::range_inclusive(4, 1), 4);
+  EXPECT_EQ(random::range(2.0f, 2.0f), 2.0f);
 }

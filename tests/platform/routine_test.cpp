@@ -105,3 +105,73 @@ TEST(DelayedCalls, RunOnceDueAndNeverAfterTheComponentIsGone) {
   e.tick(0.05f);
   EXPECT_EQ(calls, 2);
 }
+
+namespace {
+// Stops (or destroys) its own component before its first wait, then would go on.
+Routine stops_itself(Component* self, Engine* e, bool destroy_object, int* after) {
+  if (destroy_object) {
+    e->destroy_immediate(self->object());
+  } else {
+    self->stop_all_routines();
+  }
+  co_await wait_frame();
+  ++*after;
+}
+
+// Starts a routine on another component that stops this one while it runs.
+Routine stopper(Component* victim, int* after) {
+  victim->stop_all_routines();
+  co_await wait_frame();
+  ++*after;
+}
+Routine starts_stopper(Component* self, Component* other, int* after_outer, int* after_inner) {
+  co_await wait_frame();
+  other->start_routine(stopper(self, after_inner));
+  co_await wait_frame();
+  ++*after_outer;
+}
+}  // namespace
+
+TEST(Routines, StoppedOrDestroyedWhileTheyRunEndAtTheirNextWait) {
+  // The code before the wait runs to its end; nothing after it runs, and the frame is freed once.
+  for (bool destroy_object : {false, true}) {
+    Engine e;
+    auto& h = e.create_object("h").add_component<Host>();
+    int after = 0;
+    h.start_routine(stops_itself(&h, &e, destroy_object, &after));
+    e.tick(0.02f);
+    e.tick(0.02f);
+    EXPECT_EQ(after, 0) << "destroy_object " << destroy_object;
+  }
+  // A routine that is resumed and starts one which stops the first.
+  Engine e;
+  auto& a = e.create_object("a").add_component<Host>();
+  auto& b = e.create_object("b").add_component<Host>();
+  int after_outer = 0, after_inner = 0;
+  a.start_routine(starts_stopper(&a, &b, &after_outer, &after_inner));
+  for (int i = 0; i < 4; ++i) e.tick(0.02f);
+  EXPECT_EQ(after_outer, 0);
+  EXPECT_EQ(after_inner, 1);
+}
+
+TEST(DelayedCallsAndRoutines, GoOnWhileTheObjectIsInactiveAndEndWhenItIsDestroyed) {
+  // A delayed call or routine of a component whose object is deactivated meanwhile still runs (a piece
+  // or a stack that is hidden keeps its scheduled step); destruction ends both.
+  Engine e;
+  auto& o = e.create_object("o");
+  auto& h = o.add_component<Host>();
+  int calls = 0, steps = 0;
+  bool destroyed = false;
+  h.invoke([&] { ++calls; }, 0.05f);
+  h.start_routine(forever(&steps, &destroyed));
+  o.set_active(false);
+  for (int i = 0; i < 3; ++i) e.tick(0.02f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(steps, 4);
+  h.invoke([&] { ++calls; }, 0.05f);
+  e.destroy(o, 0.03f);  // gone at the end of the second frame from now
+  for (int i = 0; i < 4; ++i) e.tick(0.02f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(steps, 6);
+}

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +113,88 @@ TEST(TextFormat, DoubleTextHasFifteenSignificantDigitsAtMost) {
       {1e100, "1E+100"},
   };
   for (const auto& c : cases) EXPECT_EQ(double_text(c.value), c.expected) << c.value;
+}
+
+TEST(TextFormat, FixedOfAFloatRoundsItsSevenSignificantDigits) {
+  // The game's labels: money popups "+{a:0}$", gate numbers and hit points "0", the frame readout "0.0".
+  struct Case {
+    float value;
+    int decimals;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {2.5f, 0, "3"},
+      {-2.5f, 0, "-3"},
+      {14.9f, 0, "15"},
+      {2.6f, 0, "3"},
+      {-5.0f, 0, "-5"},
+      {-0.4f, 0, "0"},
+      {0.35f, 1, "0.4"},  // the float is 0.34999999...
+      {0.45f, 1, "0.5"},
+      {2.4999999f, 0, "3"},  // 7 digits give 2.500000
+      {16.7f, 0, "17"},
+      {59.88f, 1, "59.9"},
+      {59.85f, 1, "59.9"},  // held as 59.8499985
+      {9.96f, 1, "10.0"},
+      {1234567.5f, 0, "1234568"},
+      {12345678.0f, 0, "12345680"},
+      {0.0001234567f, 9, "0.000123457"},
+      {0.0f, 1, "0.0"},
+      {std::numeric_limits<float>::infinity(), 0, "Infinity"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fixed(c.value, c.decimals), c.expected) << c.value << " with " << c.decimals;
+  EXPECT_EQ(fixed(0.35, 1), "0.3");  // a double keeps its exact value
+  EXPECT_EQ(fixed(7, 1), "7.0");
+  EXPECT_EQ(fixed(-12, 0), "-12");
+}
+
+TEST(TextFormat, ParsesNumbersOfRemoteListsAndNames) {
+  struct IntCase {
+    const char* text;
+    std::optional<int> expected;
+  };
+  const std::vector<IntCase> ints = {
+      {"100", 100},
+      {" -7 ", -7},
+      {"+3", 3},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1 2", std::nullopt},
+      {"0x10", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& c : ints) EXPECT_EQ(parse_int(c.text), c.expected) << '"' << c.text << '"';
+
+  struct FloatCase {
+    const char* text;
+    std::optional<float> expected;
+  };
+  const std::vector<FloatCase> floats = {
+      {"0.8", 0.8f},           {"1", 1.0f},          {"-0.5", -0.5f},       {"+2", 2.0f},
+      {" 1.5\t", 1.5f},        {"5.", 5.0f},         {".5", 0.5f},          {"007.5", 7.5f},
+      {"1e3", 1000.0f},        {"2.5E-2", 0.025f},   {"1e-60", 0.0f},       {"1e39", std::nullopt},
+      {"", std::nullopt},      {".", std::nullopt},  {"abc", std::nullopt}, {"1,5", std::nullopt},
+      {"1.2.3", std::nullopt}, {"1e", std::nullopt}, {"NaN", std::nullopt}, {"Infinity", std::nullopt},
+      {"0x1p3", std::nullopt},
+  };
+  for (const auto& c : floats) EXPECT_EQ(parse_float(c.text), c.expected) << '"' << c.text << '"';
+  {
+    SeparatorGuard guard;
+    set_decimal_separator(',');
+    EXPECT_EQ(parse_float("1,5"), 1.5f);
+    EXPECT_EQ(parse_float("1.5"), std::nullopt);
+  }
+
+  using V = std::vector<std::string>;
+  EXPECT_EQ(split("100*250*500", '*'), (V{"100", "250", "500"}));
+  EXPECT_EQ(split("1**2*", '*'), (V{"1", "", "2", ""}));
+  EXPECT_EQ(split("", '*'), (V{""}));
 }
 
 TEST(TextFormat, BoolAndIntTexts) {
