@@ -164,6 +164,12 @@ struct TweenExtra {
   float elasticity = 1;  // punch
   float randomness = 0;  // shake, degrees
   int points = 2;        // punch and shake: segments of one pass
+  // Punch and shake: the value last written, and the changes that other writers (other code, other
+  // punches and shakes of the same property) made to it since the start.
+  bool wrote = false;
+  bool moved = false;  // the rotation was changed by others (outside_q is not the identity)
+  Vec3 written_v, outside_v;
+  Quat written_q, outside_q;
   bool fade_out = true;  // shake
   std::uint32_t seed = 1;
   std::uint32_t rng = 1;
@@ -174,12 +180,6 @@ struct TweenExtra {
   Quat q_start, q_end;  // shortest-way rotation
   Vec3 rot_axis = Vec3::up();
   float rot_angle = 0;
-  // Punch and shake: the value last written, and the changes that other writers (other code, other
-  // punches and shakes of the same property) made to it since the start.
-  bool wrote = false;
-  bool moved = false;  // the rotation was changed by others (outside_q is not the identity)
-  Vec3 written_v, outside_v;
-  Quat written_q, outside_q;
 };
 
 struct TweenSteps {
@@ -385,7 +385,7 @@ void write_oscillation(const TweenSlot& s, TweenExtra& x, Object& o, Vec3 offset
     if (x.wrote && !(now == x.written_v)) x.outside_v = x.outside_v + (now - x.written_v);
     const Vec3 v = start + x.outside_v + offset;
     scale ? o.set_local_scale(v) : o.set_local_position(v);
-    x.written_v = scale ? o.local_scale() : o.local_position();
+    x.written_v = v;  // stored as given
   }
   x.wrote = true;
 }

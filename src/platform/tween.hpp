@@ -53,7 +53,7 @@
 //     nothing, and neither does reusing a finished tween's slot (callbacks that fit std::function's
 //     small buffer, such as a lambda capturing one or two pointers, do not allocate either).
 //
-// Sections: eases | options | Tween handle | Tweens service.
+// Sections: eases | options | Tween handle | Tweens service | authored tween component.
 #include <cstdint>
 #include <functional>
 #include <type_traits>
