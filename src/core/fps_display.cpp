@@ -16,7 +16,7 @@ void FPSDisplay::on_create() { engine()->time().target_frame_rate = kTargetFrame
 void FPSDisplay::on_update() {
   deltaTime += (time().unscaled_delta_time - deltaTime) * kSmoothing;
   if (!fpsText) throw std::runtime_error("FPSDisplay.fpsText is not set");
-  fpsText->set_text(engine::text::fixed(deltaTime * 1000.0, 0) + "ms\n" + engine::text::fixed(1.0 / deltaTime, 1) +
+  fpsText->set_text(engine::text::fixed(deltaTime * 1000.0f, 0) + "ms\n" + engine::text::fixed(1.0f / deltaTime, 1) +
                     " FPS");
 }
 

@@ -1,8 +1,7 @@
 #include "core/game_data.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "core/debug_options.hpp"
@@ -14,6 +13,7 @@
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
 #include "platform/remote_config.hpp"
+#include "platform/text_format.hpp"
 #include "platform/ui.hpp"
 
 namespace Ravelio::Main {
@@ -101,27 +101,11 @@ std::vector<int> GameData::RemoteListExample() const {
 
 std::vector<int> ParseRemoteList(const std::string& text) {
   std::vector<int> out;
-  std::size_t begin = 0;
-  for (;;) {
-    std::size_t end = text.find('*', begin);
-    std::string piece = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    // A decimal integer with optional sign and surrounding white space, within 32 bits.
-    std::size_t a = piece.find_first_not_of(" \t\r\n");
-    std::size_t b = piece.find_last_not_of(" \t\r\n");
-    std::string core = a == std::string::npos ? std::string() : piece.substr(a, b - a + 1);
-    std::size_t digits = (!core.empty() && (core[0] == '-' || core[0] == '+')) ? 1 : 0;
-    bool ok = core.size() > digits && core.find_first_not_of("0123456789", digits) == std::string::npos;
-    long long value = 0;
-    if (ok) {
-      errno = 0;
-      value = std::strtoll(core.c_str(), nullptr, 10);
-      ok = errno == 0 && value >= INT32_MIN && value <= INT32_MAX;
-    }
-    if (!ok)
+  for (const std::string& piece : engine::text::split(text, '*')) {
+    std::optional<int> value = engine::text::parse_int(piece);
+    if (!value)
       throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text + "\" is not an integer");
-    out.push_back(static_cast<int>(value));
-    if (end == std::string::npos) break;
-    begin = end + 1;
+    out.push_back(*value);
   }
   return out;
 }
