@@ -1,5 +1,6 @@
 #include "content/game_scene.hpp"
 
+#include "content/obstacle_templates.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
@@ -123,6 +124,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
 
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
+  RegisterObstacleTemplates(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 
