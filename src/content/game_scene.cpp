@@ -1,5 +1,6 @@
 #include "content/game_scene.hpp"
 
+#include "content/designer_tables.hpp"
 #include "content/obstacle_templates.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
@@ -84,20 +85,17 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   Object& upgrade_items = engine::create_ui_object(canvas_object, "UpgradeItems", {1080, 400});
   data.conveyor = &conveyor;
   data.upgradeItems = &upgrade_items;
-  data.defaultFinishGiveMoney = 100;
-  data.finishBlockGiveMoneyAmaount = 5;
-  data.handEvolveLimit = {10, 20, 40, 80, 160, 320};
-  data.stoneDurability = {10, 20, 40, 80, 160, 320};
-  data.stackHandIcons = {"hand_0", "hand_1", "hand_2", "hand_3", "hand_4", "hand_5"};
+  ApplyDesignerTables(LoadDesignerTables(e.resources().assets_dir()), data);
 
   // The toggles set the stored settings when the player flips them.
-  sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                         [](Main::GameData& d, bool on) { d.Sound(on); }));
-  vibration.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                             [](Main::GameData& d, bool on) { d.Vibration(on); }));
+  sound.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Sound(on); }));
+  vibration.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Vibration(on); }));
   fps.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) {
                              d.FPS(on);
-                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel) Main::CORE::UI->fpsPanel->set_active(on);
+                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel)
+                               Main::CORE::UI->fpsPanel->set_active(on);
                            }));
 
   Object& fx = managers.create_child("FX");
