@@ -47,10 +47,10 @@ Money* FinishCapsule::MoneyHolder() {
   Money* holder = money ? money->get_component<Money>() : nullptr;
   if (!holder && !moneyFaultLogged_) {
     moneyFaultLogged_ = true;
-    engine::log::error(engine::DataError(money ? "the money object carries no Money" : "no money object is set",
-                                         "money")
-                           .in_record_named(object().name())
-                           .what());
+    engine::log::error(
+        engine::DataError(money ? "the money object carries no Money" : "no money object is set", "money")
+            .in_record_named(object().name())
+            .what());
   }
   return holder;
 }

@@ -24,15 +24,15 @@ class FinishCapsule : public engine::Component {
   /// The object layer of burst capsules (see content/physics_layers.hpp).
   static constexpr int kBurstLayer = 11;
 
-  engine::Ref<engine::Object> platformObject;  ///< punched on every accepted hit
-  engine::Ref<engine::Object> money;           ///< carries the Money paid on bursting
-  engine::Ref<engine::Text> hpText;            ///< the hit points, format "0"
-  float totalHp = 0;                           ///< hit points given at set-up
-  float currentHp = 0;                         ///< remaining hit points, never below 0
-  float shakingTimer = 0;                      ///< seconds since the last accepted hit
-  float shakeRate = 0.15f;                     ///< shortest time between two accepted hits, seconds
-  float particleTimer = 0;                     ///< seconds since the last hit effect
-  bool isExplode = false;                      ///< the capsule has burst
+  engine::Ref<engine::Object> platformObject;    ///< punched on every accepted hit
+  engine::Ref<engine::Object> money;             ///< carries the Money paid on bursting
+  engine::Ref<engine::Text> hpText;              ///< the hit points, format "0"
+  float totalHp = 0;                             ///< hit points given at set-up
+  float currentHp = 0;                           ///< remaining hit points, never below 0
+  float shakingTimer = 0;                        ///< seconds since the last accepted hit
+  float shakeRate = 0.15f;                       ///< shortest time between two accepted hits, seconds
+  float particleTimer = 0;                       ///< seconds since the last hit effect
+  bool isExplode = false;                        ///< the capsule has burst
   engine::Ref<engine::ParticleSystem> particle;  ///< played on every accepted hit
   engine::Ref<engine::Object> finishCapsuleHit;  ///< template of the pooled hit effect
 

@@ -42,11 +42,13 @@ void FinishSlotMultiplier::on_start() {
         .rotate(*rotateObj, {4.2f, 360, 0}, kSpinSeconds, engine::RotateMode::Beyond360, engine::Space::Local)
         .set_loops(engine::kEndless, engine::LoopType::Incremental);
   BuildRows();
-  if (highScoreTable && Main::require(Main::CORE::DATA, "DATA").LastLevel() <= 0) highScoreTable->set_active(false);
+  if (highScoreTable && Main::require(Main::CORE::DATA, "DATA").LastLevel() <= 0)
+    highScoreTable->set_active(false);
 }
 
 void FinishSlotMultiplier::BuildRows() {
-  if (!finishSlotParentTemplate) return report(object(), "finishSlotParentTemplate", "no row template is set");
+  if (!finishSlotParentTemplate)
+    return report(object(), "finishSlotParentTemplate", "no row template is set");
   if (!finishSlotParentTemplate->get_component<FinishSlot>())
     return report(object(), "finishSlotParentTemplate", "the row template carries no FinishSlot");
   for (int i = 0; i < kRowCount; ++i) {

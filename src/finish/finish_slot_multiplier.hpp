@@ -35,7 +35,9 @@ class FinishSlotMultiplier : public engine::Component {
 
   void on_create() override { instance = this; }
   void on_start() override;
-  void visit_refs(engine::RefVisitor& v) override { v.all(finishSlotParentTemplate, highScoreTable, rotateObj); }
+  void visit_refs(engine::RefVisitor& v) override {
+    v.all(finishSlotParentTemplate, highScoreTable, rotateObj);
+  }
 
  private:
   void BuildRows();

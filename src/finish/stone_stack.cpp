@@ -79,7 +79,8 @@ void StoneStack::LoadParameters(std::string_view json) {
   int type = int(Data.stoneType);
   if (type < 0 || type > int(StoneType::VeryHigh)) {
     Data.stoneType = before;
-    if (!error) error = engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
+    if (!error)
+      error = engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
   }
   if (error) throw *error;
 }
@@ -181,7 +182,8 @@ void StoneStack::AddXp(float xp) {
   const float durability = Durability();
   if (durability <= 0) return;
   currentXP += xp;
-  if (imageFillAmaount) engine::tween_fill_amount(tw, *imageFillAmaount, currentXP / durability, kFillSeconds);
+  if (imageFillAmaount)
+    engine::tween_fill_amount(tw, *imageFillAmaount, currentXP / durability, kFillSeconds);
   // With a positive durability this runs at most once: the experience is 0 after a level-up.
   while (currentXP >= Durability()) LevelUp();
 }
@@ -192,7 +194,8 @@ void StoneStack::DropLockPiece() {
   if (!piece) return;
   if (auto* body = piece->get_component<engine::Rigidbody>()) body->set_kinematic(false);
   piece->set_parent(nullptr, true);
-  if (auto* body = piece->get_component<engine::Rigidbody>()) body->add_force(kLockPieceForce, engine::ForceMode::Force);
+  if (auto* body = piece->get_component<engine::Rigidbody>())
+    body->add_force(kLockPieceForce, engine::ForceMode::Force);
 }
 
 void StoneStack::LevelUp() {
@@ -205,7 +208,9 @@ void StoneStack::LevelUp() {
   if (imageFillAmaount) tw.stop(*imageFillAmaount);
   invoke([this] { ExplodeParticle(); }, kExplodeDelay);
   if (!currentStone) return LevelChange();
-  tw.scale(*currentStone, 5.6f, kGrowSeconds).set_ease(engine::Ease::OutBack).on_complete([this] { LevelChange(); });
+  tw.scale(*currentStone, 5.6f, kGrowSeconds).set_ease(engine::Ease::OutBack).on_complete([this] {
+    LevelChange();
+  });
 }
 
 void StoneStack::LevelChange() {
@@ -299,9 +304,11 @@ void StoneStack::GiveStoneHand() {
     copy.set_parent(&slot, true);
 
     const bool first_hand = hand->currentHandIndex < 1;
-    Placement to = first_hand ? Placement{{0.232f, 1.104f, -0.163f}, {0, 180, 0}, 1, engine::RotateMode::Shortest}
-                              : Placement{{-0.001f, 0.039f, -0.138f}, {13.4f, -190.66f, 0}, 0.77f,
-                                          engine::RotateMode::Shortest};
+    Placement to =
+        first_hand
+            ? Placement{{0.232f, 1.104f, -0.163f}, {0, 180, 0}, 1, engine::RotateMode::Shortest}
+            : Placement{
+                  {-0.001f, 0.039f, -0.138f}, {13.4f, -190.66f, 0}, 0.77f, engine::RotateMode::Shortest};
     if (!first_hand && replaced) {
       to.position = replaced->local_position();
       to.euler = replaced->local_euler_angles();

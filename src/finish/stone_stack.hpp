@@ -42,8 +42,8 @@ enum class StoneType : int { VeryLow = 0, Low = 1, Mid = 2, High = 3, VeryHigh =
 class StoneStack : public engine::Component, public Tools::LevelEditor::ILevelObject {
   ENGINE_COMPONENT(StoneStack)
  public:
-  static constexpr int kStoneLevels = 6;    ///< stone levels 0..5
-  static constexpr int kMaxLockPieces = 7;  ///< stoneLockLimit 0..7
+  static constexpr int kStoneLevels = 6;       ///< stone levels 0..5
+  static constexpr int kMaxLockPieces = 7;     ///< stoneLockLimit 0..7
   static constexpr float kHitInterval = 0.2f;  ///< seconds between accepted hits
   static constexpr float kReach = 1;           ///< world units within which the hand collects
 
@@ -54,10 +54,10 @@ class StoneStack : public engine::Component, public Tools::LevelEditor::ILevelOb
     ENGINE_JSON_FIELDS(ParameterData, stoneFallThresHold, stoneLockLimit, stoneType)
   };
 
-  engine::Ref<engine::Image> imageFillAmaount;                 ///< the experience bar
-  engine::Ref<engine::Object> UIelements;                      ///< the bar's group
-  std::vector<engine::Ref<engine::Object>> stones;             ///< stone models by level, six
-  std::vector<engine::Ref<engine::Object>> stoneLockPiece;     ///< lock pieces in falling order
+  engine::Ref<engine::Image> imageFillAmaount;                   ///< the experience bar
+  engine::Ref<engine::Object> UIelements;                        ///< the bar's group
+  std::vector<engine::Ref<engine::Object>> stones;               ///< stone models by level, six
+  std::vector<engine::Ref<engine::Object>> stoneLockPiece;       ///< lock pieces in falling order
   std::vector<engine::Ref<engine::Object>> fallableObjectsList;  ///< lock pieces still on, next first
   std::vector<engine::Ref<engine::Object>> hitParticleList;      ///< hit effect templates by level
   std::vector<engine::Ref<engine::Object>> explodeParticleList;  ///< level-up effect templates by level
@@ -69,7 +69,7 @@ class StoneStack : public engine::Component, public Tools::LevelEditor::ILevelOb
   float timer = 0;                           ///< seconds since the last accepted hit
   bool isEnter = false;                      ///< a VeryLow stack has shown its stone model
   bool isStoneCollected = false;
-  bool isAnimation = false;                  ///< a level-up animation runs
+  bool isAnimation = false;                     ///< a level-up animation runs
   engine::Ref<engine::Object> particle;         ///< effect template spawned on the hand's slot
   engine::Ref<engine::Object> hitParticle;      ///< hit effect of the model shown
   engine::Ref<engine::Object> explodeParticle;  ///< level-up effect of the model shown
