@@ -1,5 +1,7 @@
 #include "content/game_scene.hpp"
 
+#include "content/hand_evolve_gate.hpp"
+#include "content/hand_rig.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
@@ -88,15 +90,17 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   data.handEvolveLimit = {10, 20, 40, 80, 160, 320};
   data.stoneDurability = {10, 20, 40, 80, 160, 320};
   data.stackHandIcons = {"hand_0", "hand_1", "hand_2", "hand_3", "hand_4", "hand_5"};
+  data.lightingMaterial = LightingMaterials();
 
   // The toggles set the stored settings when the player flips them.
-  sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                         [](Main::GameData& d, bool on) { d.Sound(on); }));
-  vibration.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                             [](Main::GameData& d, bool on) { d.Vibration(on); }));
+  sound.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Sound(on); }));
+  vibration.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Vibration(on); }));
   fps.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) {
                              d.FPS(on);
-                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel) Main::CORE::UI->fpsPanel->set_active(on);
+                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel)
+                               Main::CORE::UI->fpsPanel->set_active(on);
                            }));
 
   Object& fx = managers.create_child("FX");
@@ -119,10 +123,14 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   managers.create_child("SDK").add_component<Main::SDK>();
   managers.create_child("Debugger").add_component<Main::Debugger>();
   managers.create_child("Tutorial").add_component<Tutorial::TutorialSM>();
+
+  PlaceHandRig(e, &camera);
 }
 
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
+  RegisterHandRig(e.resources());
+  RegisterHandEvolveGate(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 
