@@ -26,8 +26,8 @@ class FinishAreaTest : public FinishSceneTest {
   void start(int last_level = 1) {
     store_before_start("LastLevel", last_level);
     load();
-    hand = &make_hand();
-    area = &place(Content::kFinishAreaPath);
+    hand_ = &hand();
+    area = &place(Content::kFinishAreaPath, {0, 0, 20});
     run(10);  // 0.2 s: capsules accept their first hit
   }
   std::vector<FinishSlot*> rows() const { return area->get_components_in_children<FinishSlot>(); }
@@ -43,7 +43,7 @@ class FinishAreaTest : public FinishSceneTest {
   }
 
   Object* area = nullptr;
-  PlayerController::PlayerControllerSM* hand = nullptr;
+  PlayerController::PlayerControllerSM* hand_ = nullptr;
 };
 
 TEST_F(FinishAreaTest, LaysOutTwentyRowsWithTheirHitPoints) {
@@ -148,7 +148,7 @@ TEST_F(FinishAreaTest, PaymentTruncatesWhileThePopupRounds) {
 
 TEST_F(FinishAreaTest, PopupsPickASideAtRandom) {
   start();
-  engine::Vec3 p = engine::Camera::main(*e)->screen_to_world_point(hand->object().position());
+  engine::Vec3 p = engine::Camera::main(*e)->screen_to_world_point(hand_->object().position());
   int right = 0, left = 0;
   for (int row = 0; row < 20; ++row)
     for (int i = 0; i < 3; ++i) {
@@ -173,7 +173,7 @@ TEST_F(FinishAreaTest, ABurstCapsuleMeetsNeitherBeamsNorTheHand) {
   start();
   FinishCapsule& first = capsule(0);
   auto& physics = engine::Physics::of(*e);
-  engine::Vec3 from{0.8f, 1, 0};
+  engine::Vec3 from{0.8f, 1, 20};
   auto ray = [&] { return physics.raycast(from, {0, 0, 1}, 20); };
   ASSERT_TRUE(ray());
   EXPECT_EQ(ray()->collider->object().get_component<FinishCapsule>(), &first);
@@ -195,13 +195,13 @@ TEST_F(FinishAreaTest, ABurstCapsuleMeetsNeitherBeamsNorTheHand) {
 TEST_F(FinishAreaTest, PooledEffectsGoBack) {
   start();
   FinishCapsule& c = capsule(2);
-  engine::Vec3 at{0, 1, 10};
+  engine::Vec3 at{0, 1, 30};
   run(1);  // the first effect comes once more than 0.2 s have passed
   c.CreateParticle(at);
   c.CreateParticle(at);  // within 0.2 s: none
   c.HpReduce(1e6f);      // the money burst
   Object& hit_template = *c.finishCapsuleHit;
-  Object& burst_template = *hand->dollarBlastParticle;
+  Object& burst_template = *hand_->dollarBlastParticle;
   auto in_use = [&](Object& original) {
     int n = 0;
     for (auto& root : e->roots())
@@ -214,7 +214,7 @@ TEST_F(FinishAreaTest, PooledEffectsGoBack) {
     if (root->name() == "CapsuleHit(Clone)") {
       EXPECT_FLOAT_EQ(root->local_scale().x, 0.45f);
       EXPECT_FLOAT_EQ(root->position().y, 1.3f);
-      EXPECT_FLOAT_EQ(root->position().z, 9.05f);
+      EXPECT_FLOAT_EQ(root->position().z, 29.05f);
     }
   run(151);  // a little over 3 s
   EXPECT_EQ(in_use(hit_template), 0);

@@ -39,20 +39,21 @@ class FinishSceneTest : public GameSceneTest {
   }
   engine::Pool& pool() { return e->service<engine::Pool>(); }
 
-  /// The hand: a controller with the two templates the finish uses (money burst, floating money text).
-  Ravelio::PlayerController::PlayerControllerSM& make_hand(engine::Vec3 position = {0, 0, -10}) {
-    auto burst = Object::make_template("DollarBlast");
-    burst->add_component<engine::ParticleSystem>(1.0f);
-    auto text = Object::make_template("TextMoney");
-    text->add_component<engine::Text>("+0$");
-    text->create_child("Icon").add_component<engine::Image>("dollar");
-    Object& burst_t = e->resources().add_template("Tests/DollarBlast", std::move(burst));
-    Object& text_t = e->resources().add_template("Tests/TextMoney", std::move(text));
-    Object& o = e->create_object("Hand");
-    o.set_position(position);
-    auto& hand = o.add_component<Ravelio::PlayerController::PlayerControllerSM>();
-    hand.dollarBlastParticle = &burst_t;
-    hand.text_Money = &text_t;
-    return hand;
+  /// The scene's hand (from the hand rig), given the two templates that the finish uses from it: the
+  /// money burst and the floating money text (first child with an image).
+  Ravelio::PlayerController::PlayerControllerSM& hand() {
+    auto& h = *Ravelio::PlayerController::PlayerControllerSM::instance;
+    if (!h.dollarBlastParticle) {
+      auto burst = Object::make_template("DollarBlast");
+      burst->add_component<engine::ParticleSystem>(1.0f);
+      h.dollarBlastParticle = &e->resources().add_template("Tests/DollarBlast", std::move(burst));
+    }
+    if (!h.text_Money) {
+      auto text = Object::make_template("TextMoney");
+      text->add_component<engine::Text>("+0$");
+      text->create_child("Icon").add_component<engine::Image>("dollar");
+      h.text_Money = &e->resources().add_template("Tests/TextMoney", std::move(text));
+    }
+    return h;
   }
 };
