@@ -66,19 +66,21 @@ struct Placement {
 }  // namespace
 
 void StoneStack::LoadParameters(std::string_view json) {
-  const StoneType before = Data.stoneType;
+  // Only values that this text brings in are checked: an earlier fault was reported when it came.
+  const ParameterData before = Data;
   std::optional<engine::DataError> error;
   try {
     engine::json::read(Data, json);
   } catch (const engine::DataError& e) {
     error = e;
   }
-  if (!error && (Data.stoneLockLimit < 0 || Data.stoneLockLimit > kMaxLockPieces))
+  if (!error && Data.stoneLockLimit != before.stoneLockLimit &&
+      (Data.stoneLockLimit < 0 || Data.stoneLockLimit > kMaxLockPieces))
     error = engine::DataError("expected 0 to 7 lock pieces, got " + std::to_string(Data.stoneLockLimit),
                               "stoneLockLimit");
   int type = int(Data.stoneType);
   if (type < 0 || type > int(StoneType::VeryHigh)) {
-    Data.stoneType = before;
+    Data.stoneType = before.stoneType;
     if (!error)
       error = engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
   }
