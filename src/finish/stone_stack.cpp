@@ -181,13 +181,16 @@ void StoneStack::AddXp(float xp) {
   if (imageFillAmaount) tw.stop(*imageFillAmaount);
   if (UIelements) UIelements->set_active(true);
 
-  const float durability = Durability();
+  float durability = Durability();
   if (durability <= 0) return;
   currentXP += xp;
   if (imageFillAmaount)
     engine::tween_fill_amount(tw, *imageFillAmaount, currentXP / durability, kFillSeconds);
   // With a positive durability this runs at most once: the experience is 0 after a level-up.
-  while (currentXP >= Durability()) LevelUp();
+  while (durability > 0 && currentXP >= durability) {
+    LevelUp();
+    durability = Durability();
+  }
 }
 
 void StoneStack::DropLockPiece() {
