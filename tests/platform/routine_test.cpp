@@ -175,3 +175,36 @@ TEST(DelayedCallsAndRoutines, GoOnWhileTheObjectIsInactiveAndEndWhenItIsDestroye
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(steps, 6);
 }
+
+namespace {
+Routine frames(int n) {
+  for (int i = 0; i < n; ++i) co_await wait_frame();
+}
+Routine no_wait() { co_return; }
+}  // namespace
+
+TEST(Routines, HandleSaysWhetherTheRoutineStillRuns) {
+  Engine e;
+  auto& h = e.create_object("h").add_component<Host>();
+  RoutineHandle none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(h.start_routine(no_wait()).empty());  // ended within the call
+
+  RoutineHandle two = h.start_routine(frames(2));
+  EXPECT_TRUE(two.running());
+  e.tick(0.02f);
+  EXPECT_TRUE(two.running());
+  e.tick(0.02f);
+  EXPECT_TRUE(two.empty());
+
+  RoutineHandle stopped = h.start_routine(frames(100));
+  RoutineHandle copied(stopped);  // copies belong to no routine
+  EXPECT_TRUE(copied.empty());
+  h.stop_all_routines();
+  EXPECT_TRUE(stopped.empty());
+
+  RoutineHandle orphan = h.start_routine(frames(100));
+  e.destroy(h.object());
+  e.tick(0.02f);
+  EXPECT_TRUE(orphan.empty());
+}
