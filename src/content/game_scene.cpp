@@ -1,5 +1,6 @@
 #include "content/game_scene.hpp"
 
+#include "content/multiplier_gates.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
@@ -90,13 +91,14 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   data.stackHandIcons = {"hand_0", "hand_1", "hand_2", "hand_3", "hand_4", "hand_5"};
 
   // The toggles set the stored settings when the player flips them.
-  sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                         [](Main::GameData& d, bool on) { d.Sound(on); }));
-  vibration.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                             [](Main::GameData& d, bool on) { d.Vibration(on); }));
+  sound.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Sound(on); }));
+  vibration.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Vibration(on); }));
   fps.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) {
                              d.FPS(on);
-                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel) Main::CORE::UI->fpsPanel->set_active(on);
+                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel)
+                               Main::CORE::UI->fpsPanel->set_active(on);
                            }));
 
   Object& fx = managers.create_child("FX");
@@ -123,6 +125,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
 
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
+  RegisterMultiplierGates(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 

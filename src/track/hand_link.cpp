@@ -2,11 +2,21 @@
 
 #include <stdexcept>
 
+#include "player/player_controller_sm.hpp"
+
 namespace Ravelio::Track {
 
-// Bound to the player controller once its branch lands.
-engine::Object* HandObject() { return nullptr; }
+using PlayerController::PlayerControllerSM;
 
-void HandSetValues(const std::string&, float, bool) { throw std::runtime_error("the scene has no hand"); }
+engine::Object* HandObject() {
+  PlayerControllerSM* hand = PlayerControllerSM::instance.get();
+  return hand ? &hand->object() : nullptr;
+}
+
+void HandSetValues(const std::string& value, float amount, bool isMulti) {
+  PlayerControllerSM* hand = PlayerControllerSM::instance.get();
+  if (!hand) throw std::runtime_error("the scene has no hand (PlayerControllerSM.instance is empty)");
+  hand->SetValues(value, amount, isMulti);
+}
 
 }  // namespace Ravelio::Track

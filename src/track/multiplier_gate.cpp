@@ -42,8 +42,8 @@ bool ThresholdFault(const MultiplierGate::ParameterData& d) {
 std::optional<engine::DataError> MultiplierGate::CheckParameters(const ParameterData& d) {
   // In the record's member order.
   if (SwingFault(d))
-    return engine::DataError("must be above 0 on a swinging gate, got " + engine::text::float_text(d.MoveTime),
-                             "MoveTime");
+    return engine::DataError(
+        "must be above 0 on a swinging gate, got " + engine::text::float_text(d.MoveTime), "MoveTime");
   if (ThresholdFault(d))
     return engine::DataError(
         "must be above 0 on a MULTIDAMAGE gate, got " + engine::text::float_text(d.unlockThreshold),

@@ -44,8 +44,8 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
     float FireRate = 0;
     float Range = 0;
     bool canMove = false;
-    float MoveAmount = 0;       ///< world units
-    float MoveTime = 0;         ///< the swing's period is 2 pi x MoveTime seconds
+    float MoveAmount = 0;  ///< world units
+    float MoveTime = 0;    ///< the swing's period is 2 pi x MoveTime seconds
     bool isLock = false;
     float currentHitValue = 0;
     float unlockThreshold = 0;
@@ -56,7 +56,7 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
   // --- authored ------------------------------------------------------------------------------
   engine::Ref<engine::Text> T_Level;
   engine::Ref<engine::Text> T_Power;
-  float particleTimer = 0;  ///< seconds since the last hit particle
+  float particleTimer = 0;                         ///< seconds since the last hit particle
   engine::Ref<engine::SpriteRenderer> gateBanner;  ///< optional
   engine::Color collorRed, collorGreen, collorGray;
   engine::Ref<engine::ProceduralImage> gateImage;
