@@ -1,5 +1,6 @@
 #include "content/game_scene.hpp"
 
+#include "content/battery_stations.hpp"
 #include "content/multiplier_gates.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
@@ -126,6 +127,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
   RegisterMultiplierGates(e.resources());
+  RegisterBatteryStations(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 

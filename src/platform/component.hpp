@@ -70,7 +70,7 @@ class Component {
 
   // --- routines and delayed calls (scaled time; they end when the component is destroyed) --
   /// Runs `routine` at once up to its first wait; the engine resumes it in the routine phase.
-  /// The handle tells whether it still runs (empty for a routine that ended within this call).
+  /// The handle is set (not empty) and tells whether the routine still runs.
   RoutineHandle start_routine(Routine routine);
   void stop_all_routines();
   /// Calls `fn` after `delay_seconds` of scaled time, unless this component is gone by then (an inactive

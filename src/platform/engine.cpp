@@ -160,7 +160,7 @@ std::uint64_t Engine::start_routine(Component& owner, Routine r) {
   if (!alive || !slot.owner.alive()) {
     handle.destroy();
     slot.handle = {};
-    return 0;
+    return id;
   }
   slot.resume_at = entry.resume_at;
   slot.after_frame = entry.after_frame;

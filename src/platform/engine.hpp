@@ -177,7 +177,7 @@ class Engine {
   void bury(Object& o);
   void suspend_lifecycle() { ++suspended_; }
   void resume_lifecycle();
-  /// Returns the routine's id (see RoutineHandle), 0 when it ended at once.
+  /// Returns the routine's id (see RoutineHandle); 0 only for an empty Routine.
   std::uint64_t start_routine(Component& owner, Routine r);
   friend class RoutineHandle;
   [[nodiscard]] bool routine_running(std::uint64_t id) const;

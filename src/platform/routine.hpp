@@ -16,9 +16,10 @@
 // Deactivating the component's object or disabling the component neither pauses nor ends a routine
 // (nor a delayed call, see Component::invoke): only destruction does.
 //
-// Component::start_routine returns a RoutineHandle that answers whether the routine still runs
-// (waiting counts as running), so a component can start a routine at most once at a time:
-//   if (!spawner.running()) spawner = start_routine(spawn());
+// Component::start_routine returns a RoutineHandle. empty() tells whether a routine was ever started
+// through it (Unity-style "is the handle null"), running() whether that routine still runs (waiting
+// counts as running), so a component can start a routine once and only once:
+//   if (spawner.empty()) spawner = start_routine(spawn());
 // A handle is small and never dangles. It belongs to the component that started the routine: a copy
 // of a handle (as in a template copy of its component) is empty.
 #include <cstdint>
@@ -92,9 +93,9 @@ class RoutineHandle {
 
   /// True while the routine has not ended (it runs or waits).
   [[nodiscard]] bool running() const;
-  /// True when no routine was started through this handle or it has ended.
-  [[nodiscard]] bool empty() const { return !running(); }
-  explicit operator bool() const { return running(); }
+  /// True when no routine was started through this handle (an ended routine leaves it set).
+  [[nodiscard]] bool empty() const { return id_ == 0; }
+  explicit operator bool() const { return !empty(); }
   void reset() { *this = RoutineHandle(); }
 
  private:
