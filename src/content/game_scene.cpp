@@ -1,5 +1,7 @@
 #include "content/game_scene.hpp"
 
+#include "content/battery_stations.hpp"
+#include "content/multiplier_gates.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
 #include "core/fps_display.hpp"
@@ -131,6 +133,8 @@ void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
   RegisterHandRig(e.resources());
   RegisterHandEvolveGate(e.resources());
+  RegisterMultiplierGates(e.resources());
+  RegisterBatteryStations(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 
