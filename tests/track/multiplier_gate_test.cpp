@@ -180,6 +180,7 @@ TEST_F(GateTest, TheLevelLoaderReportsABadGateRecordAndTheGateShowsTheGoodPart) 
   lvl::LevelObject r;
   r.Object = content::kMultiDamageGatePath;
   r.ParametersJSON = R"({"currentHitValue": 3, "unlockThreshold": 0})";
+  r.RootTransfrom.LocalPosition = {0, 0, 20};  // ahead of the scene's hand, which would run it through
   data->levelObjects.push_back(r);
   auto* editor = e->find_first<lvl::LevelEditor>();
   editor->Clear();
