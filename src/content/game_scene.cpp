@@ -1,8 +1,11 @@
 #include "content/game_scene.hpp"
 
+#include "content/battery_stations.hpp"
 #include "content/finish_area.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
+#include "content/multiplier_gates.hpp"
+#include "content/obstacle_templates.hpp"
 #include "content/physics_layers.hpp"
 #include "content/stone_stack.hpp"
 #include "core/fps_display.hpp"
@@ -136,8 +139,11 @@ void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
   RegisterHandRig(e.resources());
   RegisterHandEvolveGate(e.resources());
+  RegisterMultiplierGates(e.resources());
+  RegisterBatteryStations(e.resources());
   RegisterStoneStack(e.resources());
   RegisterFinishArea(e.resources());
+  RegisterObstacleTemplates(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 
