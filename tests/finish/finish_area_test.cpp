@@ -88,7 +88,13 @@ TEST_P(HighScoreMarker, SitsOnTheStoredRowAndIsHiddenInTheFirstLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HighScoreMarker,
                          ::testing::Values(MarkerCase{7, 1, true, 31}, MarkerCase{-1, 1, true, 3},
-                                           MarkerCase{19, 3, true, 79}, MarkerCase{7, 0, false, 31}));
+                                           MarkerCase{19, 3, true, 79}, MarkerCase{7, 0, false, 31}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& info) {
+                           const MarkerCase& c = info.param;
+                           return (c.stored < 0 ? std::string("NoScore")
+                                                : "Score" + std::to_string(c.stored)) +
+                                  "Level" + std::to_string(c.last_level);
+                         });
 
 TEST_F(FinishAreaTest, HitsFasterThanTheShakeRateAreDropped) {
   start();

@@ -295,7 +295,12 @@ TEST_P(StonePass, CollectionFollowsTheHandsPathBetweenFrames) {
 INSTANTIATE_TEST_SUITE_P(Cases, StonePass,
                          ::testing::Values(PassCase{0.1f, 0.5f, true}, PassCase{0.1f, 1.2f, false},
                                            PassCase{4, 0.5f, true}, PassCase{4, 1.2f, false},
-                                           PassCase{4, -0.9f, true}));
+                                           PassCase{4, -0.9f, true}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) {
+                           const PassCase& c = info.param;
+                           return std::string(c.step > 1 ? "Fast" : "Slow") +
+                                  (c.collected ? "Within" : "Aside") + std::to_string(info.index);
+                         });
 
 TEST_F(StoneStackTest, AStoneInTheKingSlotEndsWider) {
   hand().HandUp(4);
