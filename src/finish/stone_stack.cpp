@@ -234,7 +234,8 @@ void StoneStack::LevelChange() {
   }
   Object& model = *currentStone;
   model.set_local_scale(scale);
-  model.set_active(true);
+  // A stack collected while it grew has handed its stone over; it shows nothing more.
+  if (!isStoneCollected) model.set_active(true);
   auto& tw = engine::tweens(*engine());
   tw.rotate(model, {0, -360, 0}, kSpinSeconds, engine::RotateMode::Beyond360, engine::Space::Local);
   engine::Ref<StoneStack> self = this;
