@@ -258,6 +258,28 @@ TEST_F(StoneStackTest, AStrongerStoneReplacesTheEarliestWeakestOne) {
   EXPECT_TRUE(s.isStoneCollected);
 }
 
+TEST_F(StoneStackTest, OnALaterHandModelTheNewStoneTakesTheReplacedOnesPlace) {
+  hand().HandUp(1);
+  run(30);
+  put_stone(0, 2);
+  HandStoneController& weakest = put_stone(1, 0);
+  put_stone(2, 1);
+  weakest.object().set_local_position({0.1f, 0.2f, 0.3f});
+  weakest.object().set_local_euler_angles({0, 90, 0});
+  stack(StoneType::Mid, {0, 0, 5});
+  hand().object().set_position({0, 0, 5});
+  run(1);
+  ASSERT_EQ(hand_levels(), (std::vector<int>{2, 1, 2}));
+  EXPECT_EQ(plays("Rigid"), 1u);  // only the replacement's own
+  Object& stone = hand().stones.back()->object();
+  run(30);
+  EXPECT_NEAR(stone.local_position().x, 0.1f, 1e-4f);
+  EXPECT_NEAR(stone.local_position().y, 0.2f, 1e-4f);
+  EXPECT_NEAR(stone.local_position().z, 0.3f, 1e-4f);
+  EXPECT_NEAR(stone.local_euler_angles().y, 90, 1e-2f);
+  EXPECT_FLOAT_EQ(stone.local_scale().x, 0.77f);
+}
+
 TEST_F(StoneStackTest, AWeakerStoneFacingAFullHandGivesNothing) {
   put_stone(0, 2);
   put_stone(1, 1);
