@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/physics_layers.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
@@ -84,6 +85,7 @@ std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
 std::unique_ptr<Object> BuildMoneyPickup() {
   auto root = Object::make_template("Money");
   root->set_tag("Money");
+  root->set_layer(kTrackTriggerLayer);
   root->add_component<engine::MeshRenderer>("money");
   root->add_component<engine::BoxCollider>(Vec3{0.8f, 0.8f, 0.8f}, Vec3{0, 0.5f, 0}).set_trigger(true);
   root->add_component<Money>(kCapsuleMoney);

@@ -8,6 +8,7 @@
 #include "platform/pool.hpp"
 #include "platform/text_format.hpp"
 #include "platform/tween_targets.hpp"
+#include "player/player_controller_sm.hpp"
 #include "track/hand_link.hpp"
 
 namespace Ravelio::Gameplay::Gate {
@@ -214,9 +215,12 @@ void MultiplierGate::SlideDown() {
   engine::tweens(*engine()).move_axis(object(), engine::Axis::Y, -2, 0.15f).on_complete([self] {
     if (auto* o = self.get()) o->set_active(false);
   });
-  // Everything around the gate stops raising entries at once, the gate itself and a neighbour too.
+  // Everything around the gate stops raising entries at once, the gate itself and a neighbour too;
+  // the hand's own volume stays a trigger, or it would hear no further track object.
   auto& physics = engine::Physics::of(*engine());
-  for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3))
+  const engine::LayerMask notTheHand =
+      engine::kAllLayers & ~engine::layer_bit(PlayerController::PlayerControllerSM::kLayer);
+  for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
     c->set_trigger(false);
 }
 
