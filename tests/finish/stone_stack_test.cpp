@@ -237,6 +237,22 @@ TEST_F(StoneStackTest, TheHandTakesTheStoneIntoItsFirstEmptySlot) {
   EXPECT_EQ(pool().available(*s.particle), 1u);  // the hand-over effect went back
 }
 
+TEST_F(StoneStackTest, ABeamGrowsAStackAcrossTheStoneOnTheHand) {
+  stack(StoneType::Low, {0, 0, 5});
+  hand().object().set_position({0, 0, 5});
+  run(31);  // collected, and flown into slot 0
+  ASSERT_EQ(hand().stones.size(), 1u);
+  Object& stone = hand().stones.back()->object();
+  // A second stack straight ahead of the stone, and the main beam fired through the stone at it.
+  StoneStack& ahead = stack(StoneType::Low, stone.position() + engine::Vec3{0, -0.9f, 4});
+  Object& emitter = *hand().laserHands[0];
+  emitter.set_active(true);
+  emitter.set_position(stone.position() - engine::Vec3{0, 0, 0.5f});
+  emitter.get_component<Electric>()->SetLighting();
+  EXPECT_FLOAT_EQ(ahead.currentXP, 2);  // the hand's power: one level-1 stone
+  EXPECT_FALSE(ahead.isStoneCollected);
+}
+
 TEST_F(StoneStackTest, AStrongerStoneReplacesTheEarliestWeakestOne) {
   put_stone(0, 2);
   HandStoneController& weakest = put_stone(1, 1);
