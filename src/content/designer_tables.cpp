@@ -85,8 +85,9 @@ void ApplyDesignerTables(const DesignerTables& t, Main::GameData& data) {
   data.finishBlockGiveMoneyAmaount = t.finishBlockGiveMoneyAmaount;
   data.lightingMaterial.clear();
   for (std::size_t i = 0; i < t.lightingMaterial.size(); ++i) {
-    auto material = std::make_shared<engine::Material>("Lighting " + std::to_string(i), "Unlit");
+    auto material = std::make_shared<engine::Material>("Lighting_" + std::to_string(i), "Unlit/Lightning");
     material->set_color(t.lightingMaterial[i]);
+    material->set_texture(engine::Material::kMainTex, "lightning_strip");
     data.lightingMaterial.push_back(std::move(material));
   }
   data.handEvolveLimit = t.handEvolveLimit;

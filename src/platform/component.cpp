@@ -24,9 +24,9 @@ void Component::set_enabled(bool enabled) {
   if (Engine* e = engine()) e->refresh(*this);
 }
 
-void Component::start_routine(Routine routine) {
+RoutineHandle Component::start_routine(Routine routine) {
   ENGINE_ASSERT(engine(), "start_routine on a component outside a scene");
-  engine()->start_routine(*this, std::move(routine));
+  return {engine(), engine()->start_routine(*this, std::move(routine))};
 }
 
 void Component::stop_all_routines() {

@@ -35,11 +35,17 @@ class RefVisitor {
   virtual void visit(HandleId& id) = 0;
 
   template <class T>
-  void operator()(Ref<T>& r) { visit(r.id()); }
+  void operator()(Ref<T>& r) {
+    visit(r.id());
+  }
   template <class T>
-  void operator()(std::vector<Ref<T>>& refs) { for (auto& r : refs) visit(r.id()); }
+  void operator()(std::vector<Ref<T>>& refs) {
+    for (auto& r : refs) visit(r.id());
+  }
   template <class... Fields>
-  void all(Fields&... fields) { ((*this)(fields), ...); }
+  void all(Fields&... fields) {
+    ((*this)(fields), ...);
+  }
 };
 
 class Component {
@@ -64,7 +70,8 @@ class Component {
 
   // --- routines and delayed calls (scaled time; they end when the component is destroyed) --
   /// Runs `routine` at once up to its first wait; the engine resumes it in the routine phase.
-  void start_routine(Routine routine);
+  /// The handle is set (not empty) and tells whether the routine still runs.
+  RoutineHandle start_routine(Routine routine);
   void stop_all_routines();
   /// Calls `fn` after `delay_seconds` of scaled time, unless this component is gone by then (an inactive
   /// object or a disabled component still gets the call). Due calls run in the routine phase, in the
@@ -123,17 +130,17 @@ class Component {
   bool start_queued_ = false;
   bool destroy_called_ = false;  // on_destroy ran or is running
   bool torn_down_ = false;       // forgotten by the engine; its handle is dead
-  std::uint32_t order_ = 0;  // position in the engine's creation-order list
+  std::uint32_t order_ = 0;      // position in the engine's creation-order list
 };
 
 }  // namespace engine
 
 /// Put in the body of every concrete component class.
-#define ENGINE_COMPONENT(ClassName)                                                              \
- public:                                                                                         \
-  [[nodiscard]] std::string_view type_name() const override { return #ClassName; }              \
-  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {                   \
-    return std::make_unique<ClassName>(*this);                                                   \
-  }                                                                                              \
-                                                                                                 \
+#define ENGINE_COMPONENT(ClassName)                                                \
+ public:                                                                           \
+  [[nodiscard]] std::string_view type_name() const override { return #ClassName; } \
+  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {      \
+    return std::make_unique<ClassName>(*this);                                     \
+  }                                                                                \
+                                                                                   \
  private:

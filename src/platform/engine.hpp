@@ -34,7 +34,7 @@ class Service {
   virtual void input_phase() {}
   virtual void animation_phase(float /*dt*/) {}
   virtual void tween_phase(float /*dt*/) {}
-  virtual void end_of_frame() {}       ///< after destructions and any scene load
+  virtual void end_of_frame() {}  ///< after destructions and any scene load
   virtual void before_scene_unload() {}
 };
 
@@ -151,6 +151,7 @@ class Engine {
     Routine::Handle handle;
     double resume_at = 0;
     std::uint64_t after_frame = 0;
+    std::uint64_t id = 0;
   };
   struct Invocation {
     Ref<Component> owner;
@@ -176,7 +177,10 @@ class Engine {
   void bury(Object& o);
   void suspend_lifecycle() { ++suspended_; }
   void resume_lifecycle();
-  void start_routine(Component& owner, Routine r);
+  /// Returns the routine's id (see RoutineHandle); 0 only for an empty Routine.
+  std::uint64_t start_routine(Component& owner, Routine r);
+  friend class RoutineHandle;
+  [[nodiscard]] bool routine_running(std::uint64_t id) const;
   void stop_routines(const Component& owner);
   void cancel_invokes(const Component& owner);
   bool step_routine(RoutineEntry& e);
@@ -200,6 +204,7 @@ class Engine {
   int suspended_ = 0;
   std::vector<Component*> awaiting_lifecycle_;
   std::vector<RoutineEntry> routines_;
+  std::uint64_t next_routine_id_ = 1;
   // Routines whose code runs right now (a routine may start others, which run at once, nested).
   // A stop or destruction of their component only marks them; they end at their next wait.
   std::vector<void*> running_routines_;

@@ -15,6 +15,14 @@
 // that stretch of code and ends at its next wait.
 // Deactivating the component's object or disabling the component neither pauses nor ends a routine
 // (nor a delayed call, see Component::invoke): only destruction does.
+//
+// Component::start_routine returns a RoutineHandle. empty() tells whether a routine was ever started
+// through it (Unity-style "is the handle null"), running() whether that routine still runs (waiting
+// counts as running), so a component can start a routine once and only once:
+//   if (spawner.empty()) spawner = start_routine(spawn());
+// A handle is small and never dangles. It belongs to the component that started the routine: a copy
+// of a handle (as in a template copy of its component) is empty.
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -50,7 +58,9 @@ class Routine {
   }
   Routine(const Routine&) = delete;
   Routine& operator=(const Routine&) = delete;
-  ~Routine() { if (handle_) handle_.destroy(); }
+  ~Routine() {
+    if (handle_) handle_.destroy();
+  }
 
   /// Gives up ownership of the coroutine frame (the engine takes it).
   Handle release() { return std::exchange(handle_, {}); }
@@ -60,9 +70,44 @@ class Routine {
   Handle handle_;
 };
 
+class Engine;
+
+/// Answers whether one routine still runs. Empty (not running) by default.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  RoutineHandle(Engine* engine, std::uint64_t id) : engine_(engine), id_(id) {}
+  /// Copies are empty: the routine belongs to the component that started it.
+  RoutineHandle(const RoutineHandle&) {}
+  RoutineHandle& operator=(const RoutineHandle& other) {
+    if (this != &other) *this = RoutineHandle();
+    return *this;
+  }
+  RoutineHandle(RoutineHandle&& o) noexcept
+      : engine_(std::exchange(o.engine_, nullptr)), id_(std::exchange(o.id_, 0)) {}
+  RoutineHandle& operator=(RoutineHandle&& o) noexcept {
+    engine_ = std::exchange(o.engine_, nullptr);
+    id_ = std::exchange(o.id_, 0);
+    return *this;
+  }
+
+  /// True while the routine has not ended (it runs or waits).
+  [[nodiscard]] bool running() const;
+  /// True when no routine was started through this handle (an ended routine leaves it set).
+  [[nodiscard]] bool empty() const { return id_ == 0; }
+  explicit operator bool() const { return !empty(); }
+  void reset() { *this = RoutineHandle(); }
+
+ private:
+  Engine* engine_ = nullptr;
+  std::uint64_t id_ = 0;
+};
+
 struct WaitFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::promise_type::Wait::Frame; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().wait = Routine::promise_type::Wait::Frame;
+  }
   void await_resume() const noexcept {}
 };
 

@@ -175,3 +175,40 @@ TEST(DelayedCallsAndRoutines, GoOnWhileTheObjectIsInactiveAndEndWhenItIsDestroye
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(steps, 6);
 }
+
+namespace {
+Routine frames(int n) {
+  for (int i = 0; i < n; ++i) co_await wait_frame();
+}
+Routine no_wait() { co_return; }
+}  // namespace
+
+TEST(Routines, HandleSaysWhetherTheRoutineStillRuns) {
+  Engine e;
+  auto& h = e.create_object("h").add_component<Host>();
+  RoutineHandle none;
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(none.running());
+  RoutineHandle at_once = h.start_routine(no_wait());  // ended within the call: set, not running
+  EXPECT_FALSE(at_once.empty());
+  EXPECT_FALSE(at_once.running());
+
+  RoutineHandle two = h.start_routine(frames(2));
+  EXPECT_TRUE(two.running());
+  e.tick(0.02f);
+  EXPECT_TRUE(two.running());
+  e.tick(0.02f);
+  EXPECT_FALSE(two.running());
+  EXPECT_FALSE(two.empty());
+
+  RoutineHandle stopped = h.start_routine(frames(100));
+  RoutineHandle copied(stopped);  // copies belong to no routine
+  EXPECT_TRUE(copied.empty());
+  h.stop_all_routines();
+  EXPECT_FALSE(stopped.running());
+
+  RoutineHandle orphan = h.start_routine(frames(100));
+  e.destroy(h.object());
+  e.tick(0.02f);
+  EXPECT_FALSE(orphan.running());
+}

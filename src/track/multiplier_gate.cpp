@@ -1,0 +1,249 @@
+#include "track/multiplier_gate.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine.hpp"
+#include "platform/physics.hpp"
+#include "platform/pool.hpp"
+#include "platform/text_format.hpp"
+#include "platform/tween_targets.hpp"
+#include "player/player_controller_sm.hpp"
+#include "track/hand_link.hpp"
+
+namespace Ravelio::Gameplay::Gate {
+
+namespace {
+using engine::Vec3;
+
+constexpr float kThrottle = 0.2f;  // seconds between two accepted hits, and two hit particles
+const Vec3 kRestScale{1, 1.2f, 1};
+
+/// An editor reference that the gate cannot do without; a missing one ends the calling step.
+template <class T>
+T& required(const engine::Ref<T>& ref, const char* field) {
+  if (T* p = ref.get()) return *p;
+  throw std::runtime_error(std::string("MultiplierGate: ") + field + " is not set");
+}
+
+/// Shows or hides every child of `group` but the last one.
+void ShowLockVisuals(engine::Object& group, bool show) {
+  std::size_t n = group.child_count();
+  for (std::size_t i = 0; i + 1 < n; ++i) group.child(i).set_active(show);
+}
+}  // namespace
+
+namespace {
+bool SwingFault(const MultiplierGate::ParameterData& d) { return d.canMove && !(d.MoveTime > 0); }
+bool ThresholdFault(const MultiplierGate::ParameterData& d) {
+  return d.Type == PowerType::MULTIDAMAGE && !(d.unlockThreshold > 0);
+}
+}  // namespace
+
+std::optional<engine::DataError> MultiplierGate::CheckParameters(const ParameterData& d) {
+  // In the record's member order.
+  if (SwingFault(d))
+    return engine::DataError(
+        "must be above 0 on a swinging gate, got " + engine::text::float_text(d.MoveTime), "MoveTime");
+  if (ThresholdFault(d))
+    return engine::DataError(
+        "must be above 0 on a MULTIDAMAGE gate, got " + engine::text::float_text(d.unlockThreshold),
+        "unlockThreshold");
+  return std::nullopt;
+}
+
+std::string MultiplierGate::SaveParameters() const { return engine::json::write(Data); }
+
+void MultiplierGate::LoadParameters(std::string_view json) {
+  const ParameterData before = Data;
+  std::optional<engine::DataError> error;
+  try {
+    engine::json::read(Data, json);
+  } catch (const engine::DataError& e) {
+    error = e;
+  }
+  // Out-of-limit members are refused like members of the wrong type: the previous value stays.
+  if (auto fault = CheckParameters(Data); fault && !error) error = fault;
+  if (SwingFault(Data)) Data.MoveTime = before.MoveTime;
+  if (ThresholdFault(Data)) Data.unlockThreshold = before.unlockThreshold;
+  // The gate shows what it holds now, whatever the record's faults.
+  UpdateGate(0);
+  if (error) throw *error;
+}
+
+float MultiplierGate::UnlockProgress() const {
+  if (!(Data.unlockThreshold > 0)) return 1;
+  return Data.currentHitValue / Data.unlockThreshold;
+}
+
+void MultiplierGate::ShowUnlockProgress() {
+  auto& tweens = engine::tweens(*engine());
+  required(multiShootGroup, "multiShootGroup").set_active(true);
+  engine::tween_fill_amount(tweens, required(fillAmaount, "fillAmaount"), UnlockProgress(), 0.15f)
+      .set_ease(engine::Ease::InCubic);
+  if (!(Data.unlockThreshold > 0) || Data.currentHitValue >= Data.unlockThreshold) Data.isLock = false;
+  ChangeColor(UnlockProgress());
+}
+
+void MultiplierGate::ShowNumber(float value, const char* kind) {
+  required(T_Level, "T_Level").set_text(engine::text::fixed(value, 0));
+  required(T_Power, "T_Power").set_text(kind);
+  ChangeColor(value);
+}
+
+void MultiplierGate::UpdateGate(float amaount) {
+  if (timer < kThrottle) return;
+  timer = 0;
+
+  if (isGameStart) {
+    engine::Object& visual = required(gateTransform, "gateTransform");
+    visual.set_local_scale(kRestScale);
+    Vec3 punch = (punchDirCounter & 1) == 0 ? Vec3{0.15f, 0, 0} : Vec3{0, 0.1f, 0};
+    ++punchDirCounter;
+    engine::Ref<engine::Object> ref(visual);
+    engine::tweens(*engine())
+        .punch_scale(visual, punch, 0.175f, 10, 1)
+        .set_ease(engine::Ease::InCubic)
+        .on_complete([ref] {
+          if (auto* o = ref.get()) o->set_local_scale(kRestScale);
+        });
+  }
+
+  switch (Data.Type) {
+    case PowerType::FIRERATE:
+      Data.FireRate += amaount;
+      ShowNumber(Data.FireRate, "FIRE RATE");
+      required(multiShootGroup, "multiShootGroup").set_active(false);
+      break;
+    case PowerType::RANGE:
+      Data.Range += amaount;
+      ShowNumber(Data.Range, "FIRE RANGE");
+      required(multiShootGroup, "multiShootGroup").set_active(false);
+      break;
+    case PowerType::MULTIDAMAGE: {
+      engine::Text& power = required(T_Power, "T_Power");
+      power.set_text("MULTI SHOOT");
+      power.set_font_size(120);
+      Data.currentHitValue += amaount;
+      required(T_Level, "T_Level").set_text("");
+      ShowUnlockProgress();
+      break;
+    }
+  }
+}
+
+void MultiplierGate::ChangeColor(float _value) {
+  auto& tweens = engine::tweens(*engine());
+  engine::ProceduralImage& image = required(gateImage, "gateImage");
+  if (Data.Type == PowerType::MULTIDAMAGE) {
+    engine::Object& group = required(multiShootGroup, "multiShootGroup");
+    if (Data.isLock) {
+      ShowLockVisuals(group, true);
+      image.set_gradient(gradientGray);
+      engine::tween_color(tweens, image, collorGray, 0.1f);
+      return;
+    }
+    ShowLockVisuals(group, false);
+  }
+  // The gradient named red goes with the green colour and the one named green with the red colour.
+  const bool green = _value > -1;
+  image.set_gradient(green ? gradientRed : gradientGreen);
+  const engine::Color color = green ? collorGreen : collorRed;
+  engine::tween_color(tweens, image, color, 0.1f);
+  if (auto* banner = gateBanner.get()) engine::tween_color(tweens, *banner, color, 0.1f);
+}
+
+void MultiplierGate::GateOscillatoryMotion() {
+  engine::tweens(*engine())
+      .move_axis(required(gateTransform, "gateTransform"), engine::Axis::Y, 0.1f, 1, engine::Space::Local)
+      .set_ease(engine::Ease::InOutSine)
+      .set_loops(engine::kEndless, engine::LoopType::Yoyo);
+}
+
+void MultiplierGate::on_start() {
+  if (auto fault = CheckParameters(Data)) engine::log::error(fault->in_record_named(object().name()).what());
+  initPos = object().position();
+  timer = 0;
+  GateOscillatoryMotion();
+  switch (Data.Type) {
+    case PowerType::FIRERATE:
+      ShowNumber(Data.FireRate, "FIRE RATE");
+      break;
+    case PowerType::RANGE:
+      ShowNumber(Data.Range, "FIRE RANGE");
+      break;
+    case PowerType::MULTIDAMAGE:
+      required(T_Power, "T_Power").set_text("MULTI DAMAGE");
+      required(T_Level, "T_Level").set_text("");
+      ShowUnlockProgress();
+      break;
+  }
+  isGameStart = true;
+}
+
+void MultiplierGate::Move() {
+  if (!Data.canMove || !(Data.MoveTime > 0)) return;
+  const double t = time().time;
+  const float offset = Data.MoveAmount * static_cast<float>(std::sin(t / Data.MoveTime));
+  object().set_position(initPos + object().right() * offset);
+}
+
+void MultiplierGate::on_update() {
+  Move();
+  timer += time().delta_time;
+  particleTimer += time().delta_time;
+}
+
+void MultiplierGate::on_volume_enter(engine::Collider& other) {
+  if (!other.object().compare_tag("Player")) return;
+  switch (Data.Type) {
+    case PowerType::FIRERATE:
+      Track::HandSetValues("Fire RATE", Data.FireRate, false);
+      break;
+    case PowerType::RANGE:
+      Track::HandSetValues("Fire RANGE", Data.Range, false);
+      break;
+    case PowerType::MULTIDAMAGE:
+      Track::HandSetValues("MULTIDAMAGE", 0, Data.isLock);
+      break;
+  }
+  SlideDown();
+}
+
+void MultiplierGate::SlideDown() {
+  engine::Ref<engine::Object> self(object());
+  engine::tweens(*engine()).move_axis(object(), engine::Axis::Y, -2, 0.15f).on_complete([self] {
+    if (auto* o = self.get()) o->set_active(false);
+  });
+  // Everything around the gate stops raising entries at once, the gate itself and a neighbour too;
+  // the hand's own volume stays a trigger, or it would hear no further track object.
+  auto& physics = engine::Physics::of(*engine());
+  const engine::LayerMask notTheHand =
+      engine::kAllLayers & ~engine::layer_bit(PlayerController::PlayerControllerSM::kLayer);
+  for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
+    c->set_trigger(false);
+}
+
+void MultiplierGate::CreateParticle(engine::Vec3 position) {
+  if (!(particleTimer > kThrottle)) return;
+  particleTimer = 0;
+  auto& pool = engine()->service<engine::Pool>();
+  engine::Object& copy = pool.spawn(required(particle, "particle"), position, engine::Quat{});
+  copy.set_local_scale({0.28f, 0.28f, 0.28f});
+  if (auto* ps = copy.get_component_in_children<engine::ParticleSystem>()) ps->play();
+  pool.despawn(copy, 3);
+  copy.set_position(copy.position() + Vec3::up() * 0.4f - Vec3::forward() * 0.7f);
+}
+
+void MultiplierGate::VisualFeedback() {
+  if (feedbackTween.is_playing()) return;
+  feedbackTween = engine::tweens(*engine()).punch_scale(object(), {0.1f, 0.1f, 0.1f}, 0.2f, 10, 1);
+}
+
+void MultiplierGate::RefreshForEditor() {
+  timer = 3;
+  UpdateGate(0);
+  if (Data.Type == PowerType::MULTIDAMAGE) ChangeColor(0);
+}
+
+}  // namespace Ravelio::Gameplay::Gate
