@@ -1,6 +1,8 @@
 #include "core/game_data.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -43,10 +45,17 @@ void GameData::GameState(GameStates value) {
   auto& analytics = game().service<engine::Analytics>();
   switch (value) {
     case GameStates::Tutorial:
-    case GameStates::OnGame: analytics.level_started(LastLevel() + 1); break;
-    case GameStates::Win: analytics.level_completed(LastLevel() + 1); break;
-    case GameStates::Fail: analytics.level_failed(LastLevel() + 1); break;
-    case GameStates::PreGame: break;
+    case GameStates::OnGame:
+      analytics.level_started(LastLevel() + 1);
+      break;
+    case GameStates::Win:
+      analytics.level_completed(LastLevel() + 1);
+      break;
+    case GameStates::Fail:
+      analytics.level_failed(LastLevel() + 1);
+      break;
+    case GameStates::PreGame:
+      break;
   }
 }
 
@@ -104,7 +113,8 @@ std::vector<int> ParseRemoteList(const std::string& text) {
   for (const std::string& piece : engine::text::split(text, '*')) {
     std::optional<int> value = engine::text::parse_int(piece);
     if (!value)
-      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text + "\" is not an integer");
+      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text +
+                                  "\" is not an integer");
     out.push_back(*value);
   }
   return out;
@@ -116,7 +126,12 @@ void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
 
 void GameData::SaveMoneyWithBonus(float bonus) {
   float earned = static_cast<float>(money - initMoney) * bonus;
-  engine::prefs(game()).set_int("Money", money + static_cast<int>(earned));
+  // The sum is formed in double and kept within the store's 32-bit range: a huge bonus saturates
+  // instead of wrapping round (a NaN bonus adds nothing).
+  double total =
+      static_cast<double>(money) + (std::isnan(earned) ? 0.0 : std::trunc(static_cast<double>(earned)));
+  total = std::clamp(total, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+  engine::prefs(game()).set_int("Money", static_cast<int>(total));
 }
 
 // --- lifecycle --------------------------------------------------------------------------------
