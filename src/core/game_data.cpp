@@ -45,17 +45,10 @@ void GameData::GameState(GameStates value) {
   auto& analytics = game().service<engine::Analytics>();
   switch (value) {
     case GameStates::Tutorial:
-    case GameStates::OnGame:
-      analytics.level_started(LastLevel() + 1);
-      break;
-    case GameStates::Win:
-      analytics.level_completed(LastLevel() + 1);
-      break;
-    case GameStates::Fail:
-      analytics.level_failed(LastLevel() + 1);
-      break;
-    case GameStates::PreGame:
-      break;
+    case GameStates::OnGame: analytics.level_started(LastLevel() + 1); break;
+    case GameStates::Win: analytics.level_completed(LastLevel() + 1); break;
+    case GameStates::Fail: analytics.level_failed(LastLevel() + 1); break;
+    case GameStates::PreGame: break;
   }
 }
 
@@ -113,8 +106,7 @@ std::vector<int> ParseRemoteList(const std::string& text) {
   for (const std::string& piece : engine::text::split(text, '*')) {
     std::optional<int> value = engine::text::parse_int(piece);
     if (!value)
-      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text +
-                                  "\" is not an integer");
+      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text + "\" is not an integer");
     out.push_back(*value);
   }
   return out;
