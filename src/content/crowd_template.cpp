@@ -17,10 +17,12 @@ constexpr float kPlatformWidth = 7;
 
 std::unique_ptr<Object> MakeCrowdMemberTemplate() {
   auto member = Object::make_template("Crowd Member");
-  member->add_component<engine::MeshRenderer>("crowd_member");
+  // One unit wide and tall, standing on its origin.
+  member->add_component<engine::MeshRenderer>("crowd_member")
+      .set_local_bounds({{0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}});
   auto& body = member->add_component<engine::Rigidbody>();
   body.set_use_gravity(false);
-  member->add_component<engine::CapsuleCollider>(0.4f, 1.0f);
+  member->add_component<engine::CapsuleCollider>(0.4f, 1.0f).set_center({0, 0.5f, 0});
   return member;
 }
 
