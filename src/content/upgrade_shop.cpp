@@ -1,6 +1,7 @@
 #include "content/upgrade_shop.hpp"
 
 #include <functional>
+#include <stdexcept>
 
 #include "platform/ads.hpp"
 #include "platform/error.hpp"
@@ -113,6 +114,14 @@ std::vector<UpgradeButton*> BuildUpgradeShop(Object& parent,
   if (!button_template) throw std::logic_error("BuildUpgradeShop: RegisterUpgradeShop was not called");
   std::vector<UpgradeButton*> buttons;
   float left = -kButtonSpacing * 0.5f * static_cast<float>(upgrades.size() > 0 ? upgrades.size() - 1 : 0);
+  for (const auto& upgrade : upgrades) {
+    if (!upgrade) throw std::invalid_argument("BuildUpgradeShop: an upgrade is missing");
+    try {
+      upgrade->Validate();
+    } catch (const engine::DataError& error) {
+      throw error.in_record_named(upgrade->UpgradeName);
+    }
+  }
   for (std::size_t i = 0; i < upgrades.size(); ++i) {
     Object& copy = e->instantiate(*button_template, &parent);
     copy.set_name(upgrades[i]->UpgradeName + " Button");

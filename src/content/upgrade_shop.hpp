@@ -32,7 +32,8 @@ std::vector<std::shared_ptr<Tools::UpgradeSystem::UpgradeData>> LoadShopUpgrades
     engine::Resources& resources);
 
 /// Copies the button template once per upgrade under `parent` (a scene object with a RectTransform),
-/// side by side, and returns the buttons. Needs RegisterUpgradeShop.
+/// side by side, and returns the buttons. Needs RegisterUpgradeShop. An upgrade whose table fails
+/// UpgradeData::Validate is a DataError naming the upgrade and the field; nothing is built then.
 std::vector<Tools::UpgradeSystem::UpgradeButton*> BuildUpgradeShop(
     engine::Object& parent, const std::vector<std::shared_ptr<Tools::UpgradeSystem::UpgradeData>>& upgrades);
 /// The same with the shop's own upgrades, loaded from the engine's resources.

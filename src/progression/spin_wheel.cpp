@@ -37,11 +37,9 @@ void SpinWheel::ButtonHandler() {
   if (chosen_) return;
   chosen_ = true;
   set_enabled(false);
-  Main::GameData& data = game_data();
-  if (Bonus() > 0)
-    data.SaveMoneyWithBonus(Multiplier());
-  else
-    data.SaveMoney();
+  // Without a bonus to add (nothing earned, or less than at the start) the multiplier counts as 0, so
+  // that the stored purse is never lowered.
+  game_data().SaveMoneyWithBonus(Bonus() > 0 ? Multiplier() : 0.0f);
   engine()->load_scene(kGameScene);
 }
 

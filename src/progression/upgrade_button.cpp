@@ -74,7 +74,8 @@ void UpgradeButton::LevelUp() {
   Level(level + 1);
 
   Punch();
-  OnUpgrade.invoke();
+  // A listener that fails is logged; the others and the shop's refresh still run.
+  OnUpgrade.invoke_each([this](auto&& call) { engine()->call_hook(*this, "OnUpgrade", call); });
   for (UpgradeButton* other : engine()->find_all<UpgradeButton>()) other->ButtonOrganizer();
 }
 

@@ -79,6 +79,7 @@ TEST_F(ShopTest, APurchaseRefreshesEveryButtonAndRaisesOnUpgrade) {
   UpgradeButton& rate = *buttons[0];
   UpgradeButton& range = *buttons[1];
   int upgrades = 0;
+  rate.OnUpgrade.add([] { throw std::runtime_error("listener broke"); });  // logged; the rest goes on
   rate.OnUpgrade.add([&] { ++upgrades; });
   ASSERT_TRUE(press(rate).click());   // 300 -> 200
   EXPECT_FALSE(press(rate).click());  // 200 < 250: greyed, not interactable
@@ -88,6 +89,22 @@ TEST_F(ShopTest, APurchaseRefreshesEveryButtonAndRaisesOnUpgrade) {
   EXPECT_EQ(store().get_float("Fire Range", -1), 1.0f);
   EXPECT_TRUE(greyed(rate));  // refreshed by the other button's purchase
   EXPECT_TRUE(greyed(range));
+  EXPECT_TRUE(log.has(engine::log::Level::Error, "listener broke"));
+}
+
+TEST_F(ShopTest, AnAuthoredTableWithAFreeLevelIsRefused) {
+  load();
+  Ravelio::Content::RegisterUpgradeShop(e->resources());
+  auto table = small_table("Fire Rate", "FR");
+  table->defaultUpgradeData[1].Price = 0;
+  try {
+    (void)Ravelio::Content::BuildUpgradeShop(*e->find("Canvas"), {table});
+    ADD_FAILURE();
+  } catch (const engine::DataError& error) {
+    EXPECT_EQ(error.record(), "Fire Rate");
+    EXPECT_EQ(error.field(), "defaultUpgradeData[1].Price");
+  }
+  EXPECT_EQ(e->find_first<UpgradeButton>(), nullptr);
 }
 
 // Remote price and value lists: taken whole, or the default column as a whole.
