@@ -1,6 +1,8 @@
 #include "core/game_data.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -116,7 +118,12 @@ void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
 
 void GameData::SaveMoneyWithBonus(float bonus) {
   float earned = static_cast<float>(money - initMoney) * bonus;
-  engine::prefs(game()).set_int("Money", money + static_cast<int>(earned));
+  // The sum is formed in double and kept within the store's 32-bit range: a huge bonus saturates
+  // instead of wrapping round (a NaN bonus adds nothing).
+  double total =
+      static_cast<double>(money) + (std::isnan(earned) ? 0.0 : std::trunc(static_cast<double>(earned)));
+  total = std::clamp(total, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+  engine::prefs(game()).set_int("Money", static_cast<int>(total));
 }
 
 // --- lifecycle --------------------------------------------------------------------------------

@@ -76,7 +76,7 @@ class GameData : public engine::Component {
   void SetInitials() { initMoney = money; }
   /// Store "Money" ← money.
   void SaveMoney();
-  /// Store "Money" ← money + trunc((money − initMoney) × bonus); `money` stays.
+  /// Store "Money" ← money + trunc((money − initMoney) × bonus), kept within 32 bits; `money` stays.
   void SaveMoneyWithBonus(float bonus);
 
   void on_create() override;

@@ -171,7 +171,9 @@ std::optional<int> parse_int(std::string_view text) {
   return static_cast<int>(v);
 }
 
-std::optional<float> parse_float(std::string_view text) {
+std::optional<float> parse_float(std::string_view text) { return parse_float(text, g_decimal_separator); }
+
+std::optional<float> parse_float(std::string_view text, char separator) {
   std::string_view s = trimmed(text);
   // Checked here and rewritten as a JSON number, whose reading does not depend on the C locale.
   std::string number;
@@ -182,7 +184,7 @@ std::optional<float> parse_float(std::string_view text) {
   }
   std::string whole, fraction;
   while (i < s.size() && digit(s[i])) whole += s[i++];
-  if (i < s.size() && s[i] == g_decimal_separator) {
+  if (i < s.size() && s[i] == separator) {
     ++i;
     while (i < s.size() && digit(s[i])) fraction += s[i++];
   }

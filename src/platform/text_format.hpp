@@ -59,6 +59,9 @@ std::string int_text(long long value);
 std::optional<int> parse_int(std::string_view text);
 /// A float read from text with the current decimal separator (see above), or nothing.
 std::optional<float> parse_float(std::string_view text);
+/// The same with a fixed decimal separator, whatever the current one: data that has one number form
+/// everywhere (remote lists, authored names) is read with '.'.
+std::optional<float> parse_float(std::string_view text, char decimal_separator);
 /// The pieces of `text` between the separators, empty pieces kept.
 std::vector<std::string> split(std::string_view text, char separator);
 

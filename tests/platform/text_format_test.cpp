@@ -189,6 +189,8 @@ TEST(TextFormat, ParsesNumbersOfRemoteListsAndNames) {
     set_decimal_separator(',');
     EXPECT_EQ(parse_float("1,5"), 1.5f);
     EXPECT_EQ(parse_float("1.5"), std::nullopt);
+    EXPECT_EQ(parse_float("1.5", '.'), 1.5f);  // a fixed separator ignores the setting
+    EXPECT_EQ(parse_float("1,5", '.'), std::nullopt);
   }
 
   using V = std::vector<std::string>;
