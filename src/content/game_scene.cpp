@@ -1,6 +1,8 @@
 #include "content/game_scene.hpp"
 
 #include "content/battery_stations.hpp"
+#include "content/hand_evolve_gate.hpp"
+#include "content/hand_rig.hpp"
 #include "content/multiplier_gates.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
@@ -90,6 +92,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   data.handEvolveLimit = {10, 20, 40, 80, 160, 320};
   data.stoneDurability = {10, 20, 40, 80, 160, 320};
   data.stackHandIcons = {"hand_0", "hand_1", "hand_2", "hand_3", "hand_4", "hand_5"};
+  data.lightingMaterial = LightingMaterials();
 
   // The toggles set the stored settings when the player flips them.
   sound.on_value_changed.add(
@@ -122,12 +125,16 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   managers.create_child("SDK").add_component<Main::SDK>();
   managers.create_child("Debugger").add_component<Main::Debugger>();
   managers.create_child("Tutorial").add_component<Tutorial::TutorialSM>();
+
+  PlaceHandRig(e, &camera);
 }
 
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
   RegisterMultiplierGates(e.resources());
   RegisterBatteryStations(e.resources());
+  RegisterHandRig(e.resources());
+  RegisterHandEvolveGate(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 

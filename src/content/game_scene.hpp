@@ -21,7 +21,8 @@ struct LevelSource {
 };
 
 /// The feedback names the game plays; the scene carries one player for each.
-inline constexpr const char* kFeedbackNames[] = {"OnStart", "OnWin", "OnLose", "Stop", "SoftVibration", "Rigid"};
+inline constexpr const char* kFeedbackNames[] = {"OnStart", "OnWin",         "OnLose",
+                                                 "Stop",    "SoftVibration", "Rigid"};
 
 /// Builds the game scene into `engine` (call from a scene builder).
 void BuildGameScene(engine::Engine& engine, const LevelSource& source);

@@ -65,8 +65,10 @@ class HandController : public engine::Component, public Tools::LevelEditor::ILev
 
  private:
   void LevelUpCheck();
-  [[nodiscard]] bool LimitsUsable(int forLevel) const;  // logs a data error when not
-  bool limitErrorReported_ = false;
+  void ShowIcon();                        // image_CurrentGear ← stackHandIcons[level]
+  [[nodiscard]] float FillRatio() const;  // batteryAmaount / handEvolveLimit[level], 0 when unusable
+  [[nodiscard]] bool LimitsUsable(int forLevel) const;  // logs a data error the first time it fails
+  mutable bool limitErrorReported_ = false;
 };
 
 }  // namespace Ravelio

@@ -1,23 +1,225 @@
 #include "player/player_controller_sm.hpp"
 
+#include <algorithm>
+#include <string>
+
+#include "core/core.hpp"
+#include "core/game_data.hpp"
+#include "platform/camera_rig.hpp"
+#include "platform/prefs.hpp"
+#include "platform/tween.hpp"
+#include "player/data_fault.hpp"
+#include "player/hand_animation.hpp"
 #include "player/hand_controller.hpp"
 #include "player/hand_stone_controller.hpp"
 #include "player/player_states.hpp"
 
 namespace Ravelio::PlayerController {
 
-void PlayerControllerSM::SetValues(const std::string&, float, bool) {}
-void PlayerControllerSM::GetUpgradeDatas() {}
-void PlayerControllerSM::SetUpgradeDatas(int) {}
-void PlayerControllerSM::CalculatePower() {}
-void PlayerControllerSM::HandAnimationSpeed() {}
-void PlayerControllerSM::HandUp(int) {}
-engine::Routine PlayerControllerSM::ResizeGroundSide() { co_return; }
-void PlayerControllerSM::CameraShake(float) {}
-void PlayerControllerSM::DisableAllCamera() {}
-void PlayerControllerSM::EnablePickUpCamera(engine::Object&, engine::Object&) {}
+namespace {
+// Where a stone sits in its slot, and how large.
+constexpr engine::Vec3 kStoneLocalPosition{-0.001f, 0.039f, -0.138f};
+constexpr engine::Vec3 kStoneLocalEuler{13.4f, -190.66f, 0};
+constexpr float kStoneLocalScale = 0.77019f;
+// The hand models are mirrored on x.
+constexpr engine::Vec3 kModelScale{-1, 1, 1};
+// At or below this fire rate the shooting animation stops and lit beams stay on.
+constexpr float kContinuousFireRate = 0.25f;
+
+engine::Object* ChildOrNull(const engine::Object* o, std::size_t index) {
+  return (o && index < o->child_count()) ? &o->child(index) : nullptr;
+}
+}  // namespace
+
+void PlayerControllerSM::SetValues(const std::string& Value, float amount, bool isMulti) {
+  if (Value == "Fire RATE") {
+    fireRate += amount / -90.0f;
+  } else if (Value == "Fire RANGE") {
+    fireRange += amount / 100.0f;
+  } else if (Value == "MULTIDAMAGE") {
+    isMultiShoot = !isMulti;
+  }
+  fireRange = std::clamp(fireRange, 0.4f, 25.0f);
+  fireRate = std::clamp(fireRate, 0.2f, 4.0f);
+  HandAnimationSpeed();
+}
+
+void PlayerControllerSM::GetUpgradeDatas() {
+  SetUpgradeDatas(0);
+  SetUpgradeDatas(1);
+}
+
+void PlayerControllerSM::SetUpgradeDatas(int numberButton) {
+  auto& store = engine::prefs(*engine());
+  if (numberButton == 0) {
+    if (store.has_key("Fire Rate")) fireRate = store.get_float("Fire Rate", fireRate);
+  } else if (numberButton == 1) {
+    if (store.has_key("Fire Range")) fireRange = store.get_float("Fire Range", fireRange);
+  }
+}
+
+void PlayerControllerSM::CalculatePower() {
+  int sum = 0;
+  for (auto& stone : stones)
+    if (stone) sum += stone->stoneLevel + 1;
+  power = float(sum);
+}
+
+void PlayerControllerSM::HandAnimationSpeed() {
+  if (fireRate > kContinuousFireRate) {
+    fireRateAnimSpeed = std::clamp(1.0f / fireRate, 0.1f, 10.0f);
+    if (myRightHandAC) myRightHandAC->set_float(kFireSpeed, fireRateAnimSpeed);
+    // Leaving continuous fire: the models were told to idle, so they must be told to shoot again.
+    if (wasIdleFire_)
+      for (auto& model : handObjects)
+        if (auto* animator = model ? model->get_component<engine::Animator>() : nullptr)
+          RequestShoot(*animator);
+    wasIdleFire_ = false;
+  } else {
+    for (auto& model : handObjects)
+      if (auto* animator = model ? model->get_component<engine::Animator>() : nullptr) RequestIdle(*animator);
+    wasIdleFire_ = true;
+  }
+}
+
+void PlayerControllerSM::HandUp(int level) {
+  if (currentHandIndex >= level) return;
+  engine::Object* model =
+      (level >= 0 && level < int(handObjects.size())) ? handObjects[std::size_t(level)].get() : nullptr;
+  if (!model) {
+    ReportDataFault(*this, "handObjects", "no hand model for level " + std::to_string(level));
+    return;
+  }
+  auto& tweens = engine()->service<engine::Tweens>();
+
+  // The old model shrinks away; its completion step hides that very model, whatever is current then.
+  if (engine::Object* old = currentHand.get()) {
+    engine::Ref<engine::Object> shrinking = old;
+    tweens.scale(*old, engine::Vec3::zero(), 0.35f).set_ease(engine::Ease::InExpo).on_complete([shrinking] {
+      if (shrinking) shrinking->set_active(false);
+    });
+  }
+
+  currentHandIndex = level;
+  currentHand = model;
+  model->set_active(true);
+  if (handParentAC) handParentAC->set_trigger(kIsRotate);
+  tweens.scale(*model, kModelScale, 0.2f).set_ease(engine::Ease::OutExpo);
+  myRightHandAC = model->get_component<engine::Animator>();
+
+  // The emitters and slots of the new model, in child order.
+  laserHands.clear();
+  stoneSlots.clear();
+  engine::Object* emitters = ChildOrNull(model, 0);
+  engine::Object* slotGroup = ChildOrNull(model, 1);
+  engine::Object* attach = ChildOrNull(ChildOrNull(model, 2), 0);
+  const std::string table = "handObjects[" + std::to_string(level) + "] '" + model->name() + "'";
+  if (!emitters || !slotGroup || !attach)
+    ReportDataFault(*this, table,
+                    "a hand model needs emitters, slot holders and an attach point as children 0..2");
+  if (emitters)
+    for (std::size_t i = 0; i < emitters->child_count(); ++i) laserHands.emplace_back(&emitters->child(i));
+  if (slotGroup) {
+    for (std::size_t i = 0; i < slotGroup->child_count(); ++i) {
+      if (engine::Object* slot = ChildOrNull(&slotGroup->child(i), 0))
+        stoneSlots.emplace_back(slot);
+      else
+        ReportDataFault(*this, table, "slot holder '" + slotGroup->child(i).name() + "' has no slot");
+    }
+    if (attach) slotGroup->set_parent(attach, true);
+  }
+
+  // The stones move over to the new slots.
+  for (std::size_t i = 0; i < stones.size(); ++i) {
+    HandStoneController* stone = stones[i].get();
+    if (!stone) continue;
+    if (i >= stoneSlots.size()) {
+      ReportDataFault(
+          *this, table,
+          "no slot for stone " + std::to_string(i) + " (" + std::to_string(stoneSlots.size()) + " slots)");
+      continue;
+    }
+    engine::Object& s = stone->object();
+    s.set_parent(stoneSlots[i].get(), true);
+    s.set_local_position(kStoneLocalPosition);
+    s.set_local_rotation(engine::Quat::euler(kStoneLocalEuler));
+    s.set_local_scale(engine::Vec3::one() * kStoneLocalScale);
+  }
+  if (laserHands.size() < stones.size())
+    ReportDataFault(*this, table,
+                    "fewer beam emitters (" + std::to_string(laserHands.size()) + ") than stones (" +
+                        std::to_string(stones.size()) + ")");
+
+  // Beam colours: by the stone in each slot, or all by the hand level.
+  auto* data = Main::CORE::DATA.get();
+  if (data && data->IsLightingHandCensor()) {
+    for (auto& slot : stoneSlots)
+      if (slot && slot->child_count() > 0)
+        if (auto* stone = slot->child(0).get_component<HandStoneController>()) stone->FixColor();
+  } else {
+    for (auto& emitter : laserHands)
+      if (emitter) ApplyLightingMaterial(*this, *emitter, currentHandIndex);
+  }
+
+  tweens.scale(*model, kModelScale, 1.0f).set_ease(engine::Ease::OutExpo);
+  HandAnimationSpeed();
+  if (fireRate > kContinuousFireRate)
+    for (auto& m : handObjects)
+      if (auto* animator = m ? m->get_component<engine::Animator>() : nullptr) RequestShoot(*animator);
+}
+
+engine::Routine PlayerControllerSM::ResizeGroundSide() {
+  engine::Engine* e = engine();
+  while (e->find_all<HandController>().empty()) co_await engine::wait_frame();
+  for (HandController* gate : e->find_all<HandController>()) handGates.emplace_back(gate);
+
+  engine::Object* ground = ChildOrNull(levelParent.get(), 0);
+  if (ground) {
+    ground->set_parent(nullptr, true);
+  } else {
+    ReportDataFault(
+        *this, "levelParent",
+        levelParent ? "'" + levelParent->name() + "' has no ground strip child" : std::string("not set"));
+  }
+
+  HandController* last = nullptr;
+  for (auto& gate : handGates)
+    if (gate && (!last || gate->object().position().z > last->object().position().z)) last = gate.get();
+  currentStackHand = handGates.front();
+  if (!ground || !last) co_return;
+
+  const float d = engine::distance(object().position(), last->object().position());
+  ground->set_position({-3, 0, d * 0.5f});
+  const engine::Vec3 s = ground->local_scale();
+  ground->set_local_scale({s.x, s.y, d + 8});
+}
+
+void PlayerControllerSM::CameraShake(float shakeAmaount) {
+  if (!mainPlayerFollowCamera) return;
+  engine()->service<engine::Tweens>().shake_rotation(*mainPlayerFollowCamera, 0.2f, {shakeAmaount, 0, 0}, 3,
+                                                     90, true);
+}
+
+void PlayerControllerSM::DisableAllCamera() {
+  for (auto& camera : allCameras)
+    if (camera) camera->set_active(false);
+}
+
+void PlayerControllerSM::EnablePickUpCamera(engine::Object& Camera, engine::Object& cameraTargetTR) {
+  Camera.set_active(true);
+  auto* rig = Camera.get_component<engine::VirtualCamera>();
+  if (!rig) {
+    ReportDataFault(*this, "allCameras", "camera '" + Camera.name() + "' has no virtual camera");
+    return;
+  }
+  rig->follow = &cameraTargetTR;
+  rig->look_at = &cameraTargetTR;
+}
+
 void PlayerControllerSM::on_create() { instance = this; }
+
 void PlayerControllerSM::on_start() { ChangeState(std::make_shared<Idle>(*this)); }
+
 void PlayerControllerSM::visit_refs(engine::RefVisitor& v) {
   v.all(myRightHandAC, allCameras, handObjects, stoneSlots, laserHands, stones, currentHand,
         weaponGroupProgressCanvas, mainPlayerFollowCamera, finishCamera, dollarBlastParticle, handParentAC,

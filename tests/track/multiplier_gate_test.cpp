@@ -180,6 +180,7 @@ TEST_F(GateTest, TheLevelLoaderReportsABadGateRecordAndTheGateShowsTheGoodPart) 
   lvl::LevelObject r;
   r.Object = content::kMultiDamageGatePath;
   r.ParametersJSON = R"({"currentHitValue": 3, "unlockThreshold": 0})";
+  r.RootTransfrom.LocalPosition = {0, 0, 10};  // ahead of the hand
   data->levelObjects.push_back(r);
   auto* editor = e->find_first<lvl::LevelEditor>();
   editor->Clear();
@@ -225,15 +226,10 @@ TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   EXPECT_TRUE(g.object().get_component<engine::Collider>()->is_trigger());
   other.set_active(false);
 
-  auto& hand = e->create_object("Hand");
-  hand.set_tag("Player");
-  hand.set_position({0, 1, 0});
-  hand.add_component<engine::Rigidbody>().set_kinematic(true);
-  hand.add_component<engine::BoxCollider>(engine::Vec3{1, 1, 1}).set_trigger(true);
-  auto& player = hand.add_component<Ravelio::PlayerController::PlayerControllerSM>();
-  frames(1);
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  engine::Object& hand = player.object();
   const float range = player.fireRange;
-  hand.set_position({0, 1, 10});
+  hand.set_position({0, 0, 10});
   frames(2);
   EXPECT_NEAR(player.fireRange, std::min(25.0f, range + 30.0f / 100), 1e-5f);
   for (auto* c : physics.overlap_sphere(g.object().position() + engine::Vec3{0, 0.5f, 0}, 3))
@@ -243,20 +239,18 @@ TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
 }
 
 TEST_F(GateTest, EnteringPassesTheLockFlag) {
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  engine::Object& hand = player.object();
   for (bool locked : {true, false}) {
+    hand.set_position({0, 0, 0});
+    frames(1);
     auto& g = gate(content::kMultiDamageGatePath,
                    std::string("{\"isLock\": ") + (locked ? "true" : "false") + ", \"unlockThreshold\": 10}",
                    {0, 0, 10});
-    auto& hand = e->create_object("Hand");
-    hand.set_tag("Player");
-    hand.add_component<engine::Rigidbody>().set_kinematic(true);
-    hand.add_component<engine::BoxCollider>(engine::Vec3{1, 1, 1}).set_trigger(true);
-    auto& player = hand.add_component<Ravelio::PlayerController::PlayerControllerSM>();
     player.isMultiShoot = locked;
-    hand.set_position({0, 1, 10});
+    hand.set_position({0, 0, 10});
     frames(2);
     EXPECT_EQ(player.isMultiShoot, !locked) << locked;
-    e->destroy(hand);
     e->destroy(g.object());
     frames(1);
   }

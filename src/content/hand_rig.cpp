@@ -1,0 +1,177 @@
+#include "content/hand_rig.hpp"
+
+#include <string>
+
+#include "platform/camera_rig.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "player/electric.hpp"
+#include "player/hand_ac.hpp"
+#include "player/player_controller_sm.hpp"
+
+namespace Ravelio::Content {
+
+namespace {
+using engine::Object;
+using engine::Vec3;
+
+// Beam colours by level: white, green, blue, purple, orange, red.
+constexpr engine::Color kLevelColors[kHandModelCount] = {{1, 1, 1, 1},       {0.3f, 1, 0.4f, 1},
+                                                         {0.3f, 0.6f, 1, 1}, {0.7f, 0.3f, 1, 1},
+                                                         {1, 0.6f, 0.1f, 1}, {1, 0.2f, 0.2f, 1}};
+
+// The shooting clip: one second at speed 1, the beams switched on early in the swing.
+constexpr float kShootClipLength = 1.0f;
+constexpr float kShootEnableTime = 0.25f;
+constexpr float kShootDisableTime = 0.75f;
+
+Object& make_model(Object& parent, int level,
+                   const std::shared_ptr<const engine::AnimatorController>& controller) {
+  Object& model = parent.create_child("Hand_" + std::to_string(level));
+  model.add_component<engine::SkinnedMeshRenderer>().mesh = "hand_" + std::to_string(level);
+  model.add_component<engine::Animator>(controller);
+  model.add_component<PlayerController::HandAC>();
+
+  const int slots = kHandSlotCounts[level];
+  const bool king = level >= 4;  // the two top models carry a king slot as their last one
+  Object& emitters = model.create_child("Emitters");
+  Object& slot_group = model.create_child("Slots");
+  Object& wrist = model.create_child("Wrist");
+  wrist.set_local_position({0, 0.2f, 0});
+  wrist.create_child("Attach");
+  for (int i = 0; i < slots; ++i) {
+    const bool is_king = king && i == slots - 1;
+    const float x = (float(i) - float(slots - 1) * 0.5f) * 0.3f;
+    Object& emitter = emitters.create_child(is_king ? "KingSlot" : "Laser_" + std::to_string(i));
+    emitter.set_local_position({x, 0.5f, 0.6f});
+    auto& line = emitter.add_component<engine::LineRenderer>();
+    line.use_world_space = false;
+    line.set_position_count(2);
+    auto& beam = emitter.add_component<Electric>();
+    beam.transformPointA = &emitter.create_child("PointA");
+    beam.transformPointB = &emitter.create_child("PointB");
+    emitter.set_active(false);
+
+    Object& holder = slot_group.create_child("SlotHolder_" + std::to_string(i));
+    holder.set_local_position({x, 0.45f, 0.3f});
+    holder.create_child(is_king ? "KingSlot" : "Slot_" + std::to_string(i));
+  }
+  return model;
+}
+
+Object& make_camera(Object& parent, const char* name, Vec3 offset, int priority) {
+  Object& camera = parent.create_child(name);
+  auto& rig = camera.add_component<engine::VirtualCamera>();
+  rig.follow_offset = offset;
+  rig.priority = priority;
+  return camera;
+}
+}  // namespace
+
+std::shared_ptr<const engine::AnimatorController> HandModelController() {
+  auto c = std::make_shared<engine::AnimatorController>();
+  c->add_state("Idle", 1.0f);
+  auto& shoot = c->add_state("Shoot", kShootClipLength);
+  shoot.speed_parameter = "fireSpeed";
+  shoot.clip.add_event(kShootEnableTime, "ShootEnable");
+  shoot.clip.add_event(kShootDisableTime, "ShootDisable");
+  c->add_float("fireSpeed", 1);
+  c->add_trigger("isIdle");
+  c->add_trigger("isShoot");
+  c->add_trigger("isRotate");
+  c->add_transition("Idle", "Shoot").when_trigger("isShoot");
+  c->add_transition("Shoot", "Idle").when_trigger("isIdle");
+  return c;
+}
+
+std::shared_ptr<const engine::AnimatorController> HandParentController() {
+  auto c = std::make_shared<engine::AnimatorController>();
+  c->add_state("Idle", 1.0f);
+  c->add_state("Rotate", 0.5f, false);
+  c->add_trigger("isRotate");
+  auto& spin = c->add_transition(engine::AnimatorController::kAnyState, "Rotate").when_trigger("isRotate");
+  spin.can_transition_to_self = true;
+  c->add_transition("Rotate", "Idle").after(1.0f);
+  return c;
+}
+
+std::vector<std::shared_ptr<engine::Material>> LightingMaterials() {
+  std::vector<std::shared_ptr<engine::Material>> out;
+  for (int level = 0; level < kHandModelCount; ++level) {
+    auto m = std::make_shared<engine::Material>("Lighting_" + std::to_string(level), "Unlit/Lightning");
+    m->set_color(kLevelColors[level]);
+    m->set_texture(engine::Material::kMainTex, "lightning_strip");
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::unique_ptr<Object> MakeHandRig() {
+  auto root = Object::make_template("HandRig");
+
+  Object& player = root->create_child("Player");
+  player.set_tag("Player");
+  player.set_local_position({0, 0, 0});
+  auto& hand = player.add_component<PlayerController::PlayerControllerSM>();
+  player.add_component<engine::TouchInput>();
+  player.add_component<engine::BoxCollider>(Vec3{1, 1.5f, 1}, Vec3{0, 0.75f, 0}).set_trigger(true);
+  player.add_component<engine::Rigidbody>().set_kinematic(true);
+  hand.minSwipeClamp = -3;
+  hand.maxSwipeClamp = 3;
+  hand.sensivity = 0.4f;
+  hand.moveSpeed = 2;
+  hand.handEvolveGateIncraseValuePower = 1;
+  hand.fireRate = 1;
+  hand.fireRange = 10;
+
+  Object& hand_parent = player.create_child("HandParent");
+  hand.handParentAC = &hand_parent.add_component<engine::Animator>(HandParentController());
+  const auto model_controller = HandModelController();
+  for (int level = 0; level < kHandModelCount; ++level) {
+    Object& model = make_model(hand_parent, level, model_controller);
+    hand.handObjects.emplace_back(&model);
+    if (level == 0) {
+      model.set_local_scale({-1, 1, 1});
+    } else {
+      model.set_local_scale(Vec3::zero());
+      model.set_active(false);
+    }
+  }
+  // The starting model is in use from the first frame.
+  Object& first = *hand.handObjects.front();
+  hand.currentHand = &first;
+  hand.currentHandIndex = 0;
+  hand.myRightHandAC = first.get_component<engine::Animator>();
+  for (auto& emitter : first.child(0).children()) hand.laserHands.emplace_back(emitter.get());
+  for (auto& holder : first.child(1).children()) hand.stoneSlots.emplace_back(&holder->child(0));
+
+  Object& cameras = root->create_child("Cameras");
+  Object& follow = make_camera(cameras, "FollowCamera", {0, 6, -8}, 10);
+  follow.get_component<engine::VirtualCamera>()->follow = &player;
+  Object& finish = make_camera(cameras, "FinishCamera", {0, 9, -6}, 20);
+  finish.set_active(false);
+  hand.mainPlayerFollowCamera = &follow;
+  hand.finishCamera = &finish;
+  hand.allCameras = {&follow, &finish};
+
+  // The ground strip sits alone under its own parent, apart from the level loader's parent.
+  Object& ground = root->create_child("LevelGround");
+  Object& side = ground.create_child("GroundSide");
+  side.add_component<engine::MeshRenderer>("ground_side");
+  side.set_local_position({-3, 0, 0});
+  hand.levelParent = &ground;
+  return root;
+}
+
+void RegisterHandRig(engine::Resources& resources) { resources.add_template(kHandRigPath, MakeHandRig()); }
+
+Object& PlaceHandRig(engine::Engine& e, Object* main_camera) {
+  Object* rig = e.resources().load_template(kHandRigPath);
+  if (!rig) rig = &e.resources().add_template(kHandRigPath, MakeHandRig());
+  Object& copy = e.instantiate(*rig);
+  copy.set_name("HandRig");
+  e.service<engine::CameraBrain>().set_camera(main_camera);
+  return copy;
+}
+
+}  // namespace Ravelio::Content

@@ -1,0 +1,86 @@
+// The hand's states: set-up in Idle, the start of the run, forward motion and steering.
+#include "player/player_states.hpp"
+
+#include "hand_fixture.hpp"
+#include "platform/input.hpp"
+
+TEST_F(HandTest, SetUpReadsTheBestRowAndCopiesTheLimits) {
+  store_before_start("HIGH_SCORE", 7);
+  load();
+  EXPECT_EQ(hand().CurrentStateName(), "Idle");
+  EXPECT_EQ(hand().highScore, 7);
+  EXPECT_EQ(hand().initMinSwipeClamp, -3);
+  EXPECT_EQ(hand().initMaxSwipeClamp, 3);
+  EXPECT_EQ(hand().initMoveSpeed, 2);
+}
+
+TEST_F(HandTest, PreGameKeepsTheHandIdleStillAndSilent) {
+  load();
+  const engine::Vec3 start = hand().object().position();
+  frames(100);
+  EXPECT_EQ(hand().CurrentStateName(), "Idle");
+  EXPECT_EQ(hand().object().position().z, start.z);
+  EXPECT_EQ(animator(0).current_state(), "Idle");
+  for (auto& emitter : hand().laserHands) EXPECT_FALSE(emitter->active_self());
+}
+
+TEST_F(HandTest, RunStartsOnTheFrameAfterTheGameStarts) {
+  load();
+  hand().minSwipeClamp = -1;  // changed during set-up: the run restores the copies
+  levels().StartGame();
+  e->tick(kFrame);
+  EXPECT_EQ(hand().CurrentStateName(), "Move");
+  EXPECT_EQ(hand().minSwipeClamp, -3);
+  EXPECT_TRUE(hand().mainPlayerFollowCamera->active_self());
+  EXPECT_FALSE(hand().finishCamera->active_self());
+  EXPECT_FLOAT_EQ(animator(0).get_float("fireSpeed"), 1);
+  frames(1);
+  EXPECT_EQ(animator(0).current_state(), "Shoot");
+  const float z = hand().object().position().z;
+  frames(10);
+  EXPECT_NEAR(hand().object().position().z - z, 10 * 0.02f * 2, 1e-4f);
+}
+
+TEST_F(HandTest, RunStartsEvenWhenTheLevelEndedBeforeIt) {
+  load();
+  data().GameState(Ravelio::Main::GameStates::Fail);
+  frames(1);
+  EXPECT_EQ(hand().CurrentStateName(), "Move");
+}
+
+TEST_F(HandTest, EveryFingerSteersWithinTheLimits) {
+  load();
+  start_run();
+  hand().sensivity = 1;
+  auto& input = e->service<engine::Input>();
+  input.touch_down(1, {500, 500});
+  input.touch_down(2, {600, 500});
+  e->tick(kFrame);
+  EXPECT_EQ(hand().object().local_position().x, 0);  // no movement in the frame a finger touches
+
+  // Opposite moves in one frame: both deltas apply, each clamped on its own.
+  input.touch_move(1, {600, 500});  // +100 px × 0.02 = +2
+  input.touch_move(2, {550, 500});  // -50 px × 0.02 = -1
+  e->tick(kFrame);
+  EXPECT_NEAR(hand().object().local_position().x, 1, 1e-5f);
+  input.touch_move(1, {1000, 500});  // +8, clamped to 3
+  input.touch_move(2, {250, 500});   // -6 from 3
+  e->tick(kFrame);
+  EXPECT_NEAR(hand().object().local_position().x, -3, 1e-5f);
+
+  // A finger at rest still clamps: a hand pushed outside jumps back to the limit.
+  input.touch_up(2);
+  engine::Vec3 p = hand().object().local_position();
+  hand().object().set_local_position({7, p.y, p.z});
+  e->tick(kFrame);
+  EXPECT_NEAR(hand().object().local_position().x, 3, 1e-5f);
+}
+
+TEST_F(HandTest, LeavingTheRunStopsTheFingerInput) {
+  load();
+  start_run();
+  auto& input = e->service<engine::Input>();
+  EXPECT_EQ(input.finger_listener_count(), 1u);
+  hand().ChangeState(std::make_shared<Ravelio::PlayerController::Stop>(hand()));
+  EXPECT_EQ(input.finger_listener_count(), 0u);
+}
