@@ -107,7 +107,17 @@ std::optional<DataError> BatteryController::CheckAuthored() const {
 
 // --- set-up and frames ----------------------------------------------------------------------------
 
-void BatteryController::on_start() {
+void BatteryController::on_start() { CheckOnce(); }
+
+void BatteryController::CheckOnce() {
+  if (checked_) return;
+  checked_ = true;
+  if (index < 0) {
+    engine::log::error(DataError("must be 0 or more, got " + std::to_string(index) + "; set to 0", "index")
+                           .in_record_named(object().name())
+                           .what());
+    index = 0;
+  }
   if (batteryLevel < 0 || batteryLevel >= kLevels) {
     engine::log::error(
         DataError("must be 0 to 3, got " + std::to_string(batteryLevel) + "; clamped", "batteryLevel")
@@ -125,6 +135,7 @@ engine::Object* BatteryController::Hand() const { return Track::HandObject(); }
 
 void BatteryController::on_update() {
   const float dt = time().delta_time;
+  CheckOnce();
   timer += dt;
   particleTimer += dt;
   if (!usable_) return;
@@ -214,6 +225,7 @@ void BatteryController::LevelDown() {
 // --- hits -----------------------------------------------------------------------------------------
 
 void BatteryController::CreateBattery(float power) {
+  CheckOnce();  // a hit may come before the first frame
   if (timer < kThrottle || !usable_) return;
   Main::require(Main::CORE::FX, "FX").Play("Rigid");
   timer = 0;
