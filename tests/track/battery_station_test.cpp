@@ -256,9 +256,12 @@ TEST_F(StationTest, AnAuthoredFaultLeavesTheStationIdleWithANamedError) {
   // A level outside 0..3 is clamped and named; the station works.
   auto& s = *place(content::kBatteryStationPath, {3, 0, 20}).get_component<BatteryController>();
   s.batteryLevel = 7;
+  s.index = -2;
   frames(1);
   EXPECT_LE(s.batteryLevel, 3);  // 3, then down to 2 since it is empty
+  EXPECT_EQ(s.index, 0);
   EXPECT_TRUE(log.has(engine::log::Level::Error, "\"batteryLevel\""));
+  EXPECT_TRUE(log.has(engine::log::Level::Error, "\"index\""));
   EXPECT_TRUE(s.usable());
 }
 
