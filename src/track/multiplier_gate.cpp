@@ -214,10 +214,11 @@ void MultiplierGate::SlideDown() {
   engine::tweens(*engine()).move_axis(object(), engine::Axis::Y, -2, 0.15f).on_complete([self] {
     if (auto* o = self.get()) o->set_active(false);
   });
-  // Everything around the gate stops raising entries at once, the gate itself and a neighbour too.
+  // Every object around the gate stops raising entries at once (all its volumes), the gate itself and a
+  // neighbour too.
   auto& physics = engine::Physics::of(*engine());
   for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3))
-    c->set_trigger(false);
+    for (engine::Collider* v : c->object().get_components<engine::Collider>()) v->set_trigger(false);
 }
 
 void MultiplierGate::CreateParticle(engine::Vec3 position) {

@@ -85,7 +85,8 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
   /// Applies the members present in `json`, refuses out-of-limit ones, then UpdateGate(0); throws
   /// engine::DataError for the first bad member after the refresh.
   void LoadParameters(std::string_view json) override;
-  /// Sinks the gate to world y -2 in 0.15 s, then deactivates it; turns the volumes around it solid.
+  /// Sinks the gate to world y -2 in 0.15 s, then deactivates it; at once turns solid every volume of
+  /// each object with a volume within 3 units of a point 0.5 above the gate.
   void SlideDown();
   /// Starts the bob of `gateTransform` (local y to 0.1 and back, 1 s each way, forever).
   void GateOscillatoryMotion();

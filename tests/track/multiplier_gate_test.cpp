@@ -214,6 +214,7 @@ TEST_F(GateTest, TheSwingFollowsGameTimeAndABadPeriodNeverMovesTheGate) {
 
 TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   auto& g = gate(content::kRangeGatePath, R"({"Range": 30})");
+  auto& neighbour = gate(content::kRangeGatePath, R"({"Range": 30})", {2.5f, 0, 10});
   auto& physics = engine::Physics::of(*e);
 
   // A body that is not the hand passes through: nothing happens.
@@ -236,6 +237,14 @@ TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
     EXPECT_FALSE(c->is_trigger()) << c->object().name();
   seconds(0.15f);
   EXPECT_FALSE(g.object().active_self());
+
+  // The gate beside it went quiet too: running into it hands over nothing.
+  EXPECT_FALSE(neighbour.object().get_component<engine::Collider>()->is_trigger());
+  const float after = player.fireRange;
+  hand.set_position({2.5f, 0, 10});
+  frames(3);
+  EXPECT_FLOAT_EQ(player.fireRange, after);
+  EXPECT_TRUE(neighbour.object().active_self());
 }
 
 TEST_F(GateTest, EnteringPassesTheLockFlag) {
