@@ -1,9 +1,13 @@
 #include "content/game_scene.hpp"
 
 #include "content/battery_stations.hpp"
+#include "content/finish_area.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
 #include "content/multiplier_gates.hpp"
+#include "content/obstacle_templates.hpp"
+#include "content/physics_layers.hpp"
+#include "content/stone_stack.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
@@ -43,6 +47,8 @@ engine::Text& make_text(Object& parent, const char* name, Vec2 at, std::string t
 }  // namespace
 
 void BuildGameScene(engine::Engine& e, const LevelSource& source) {
+  ConfigurePhysicsLayers(e);
+
   // The main camera looks down the track from behind and above the start.
   Object& camera = e.create_object("Main Camera");
   camera.set_tag("MainCamera");
@@ -131,10 +137,13 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
 
 void RegisterGame(engine::Engine& e, LevelSource source) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
-  RegisterMultiplierGates(e.resources());
-  RegisterBatteryStations(e.resources());
   RegisterHandRig(e.resources());
   RegisterHandEvolveGate(e.resources());
+  RegisterMultiplierGates(e.resources());
+  RegisterBatteryStations(e.resources());
+  RegisterStoneStack(e.resources());
+  RegisterFinishArea(e.resources());
+  RegisterObstacleTemplates(e.resources());
   e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
 }
 

@@ -1,0 +1,106 @@
+#include "content/finish_area.hpp"
+
+#include <string>
+
+#include "finish/finish_capsule.hpp"
+#include "finish/finish_slot.hpp"
+#include "finish/finish_slot_multiplier.hpp"
+#include "finish/money.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/tween.hpp"
+#include "platform/ui.hpp"
+
+namespace Ravelio::Content {
+
+namespace {
+using engine::Object;
+using engine::Vec3;
+
+constexpr float kCapsuleMoney = 10;
+constexpr float kCapsuleWidth = 2;
+constexpr float kCapsuleXs[] = {-2, 0, 2};
+
+FinishCapsule& capsule(Object& row, int index, float x, Object* hit_effect) {
+  Object& o = row.create_child("Capsule" + std::to_string(index));
+  o.set_local_position({x, 0, 0});
+  o.set_tag("FinishCapsule");
+  o.add_component<engine::BoxCollider>(Vec3{kCapsuleWidth, 2, 1}, Vec3{0, 1, 0}).set_trigger(true);
+  auto& c = o.add_component<FinishCapsule>();
+
+  Object& platform = o.create_child("Platform");
+  platform.add_component<engine::MeshRenderer>("finish_capsule");
+  c.platformObject = &platform;
+
+  Object& money = o.create_child("Money");
+  money.add_component<Money>(kCapsuleMoney);
+  c.money = &money;
+
+  Object& label = o.create_child("HpText");
+  label.set_local_position({0, 1, -0.55f});
+  c.hpText = &label.add_component<engine::Text>("0", 4);
+
+  Object& spark = o.create_child("Particle");
+  auto& ps = spark.add_component<engine::ParticleSystem>(0.3f);
+  ps.play_on_awake = false;
+  c.particle = &ps;
+  c.finishCapsuleHit = hit_effect;
+  return c;
+}
+}  // namespace
+
+std::unique_ptr<Object> BuildFinishRow(const engine::Resources& resources) {
+  auto root = Object::make_template("FinishRow");
+  auto& slot = root->add_component<FinishSlot>();
+  Object* hit = resources.load_template(kCapsuleHitPath);
+  for (int i = 0; i < 3; ++i) slot.slotList.push_back(&capsule(*root, i, kCapsuleXs[i], hit));
+  return root;
+}
+
+std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
+  auto root = Object::make_template("FinishArea");
+  auto& area = root->add_component<FinishSlotMultiplier>();
+  area.finishSlotParentTemplate = resources.load_template(kFinishRowPath);
+
+  Object& line = root->create_child("FinishLine");
+  line.set_tag("Finish");
+  line.add_component<engine::BoxCollider>(Vec3{8, 3, 0.5f}, Vec3{0, 1.5f, 0}).set_trigger(true);
+
+  Object& spinner = root->create_child("RotateObj");
+  spinner.set_local_position({0, 6, 40});
+  spinner.add_component<engine::MeshRenderer>("finish_spinner");
+  auto& pulse = spinner.add_component<engine::TweenAnimation>();
+  pulse.kind = engine::TweenAnimation::Kind::Scale;
+  pulse.to = {1.1f, 1.1f, 1.1f};
+  pulse.duration = 0.6f;
+  pulse.loops = engine::kEndless;
+  pulse.loop_type = engine::LoopType::Yoyo;
+  area.rotateObj = &spinner;
+
+  Object& marker = root->create_child("HighScoreTable");
+  marker.set_local_position({0, -0.46f, FinishSlotMultiplier::RowZ(0)});
+  marker.add_component<engine::MeshRenderer>("high_score_table");
+  marker.create_child("Label").add_component<engine::Text>("BEST", 3);
+  area.highScoreTable = &marker;
+  return root;
+}
+
+std::unique_ptr<Object> BuildMoneyPickup() {
+  auto root = Object::make_template("Money");
+  root->set_tag("Money");
+  root->add_component<engine::MeshRenderer>("money");
+  root->add_component<engine::BoxCollider>(Vec3{0.8f, 0.8f, 0.8f}, Vec3{0, 0.5f, 0}).set_trigger(true);
+  root->add_component<Money>(kCapsuleMoney);
+  return root;
+}
+
+void RegisterFinishArea(engine::Resources& resources) {
+  auto hit = Object::make_template("CapsuleHit");
+  hit->add_component<engine::ParticleSystem>(1.0f);
+  resources.add_template(kCapsuleHitPath, std::move(hit));
+  resources.add_template(kFinishRowPath, BuildFinishRow(resources));
+  resources.add_template(kFinishAreaPath, BuildFinishArea(resources));
+  resources.add_template(kMoneyPath, BuildMoneyPickup());
+}
+
+}  // namespace Ravelio::Content

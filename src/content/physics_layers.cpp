@@ -1,0 +1,16 @@
+#include "content/physics_layers.hpp"
+
+#include "finish/finish_capsule.hpp"
+#include "platform/physics.hpp"
+
+namespace Ravelio::Content {
+
+static_assert(kBurstCapsuleLayer == FinishCapsule::kBurstLayer, "burst capsules use the layer set up here");
+
+void ConfigurePhysicsLayers(engine::Engine& engine) {
+  auto& physics = engine::Physics::of(engine);
+  for (int layer = 0; layer < 32; ++layer) physics.set_layer_collision(kBurstCapsuleLayer, layer, false);
+  physics.set_default_ray_mask(engine::kAllLayers & ~engine::layer_bit(kBurstCapsuleLayer));
+}
+
+}  // namespace Ravelio::Content

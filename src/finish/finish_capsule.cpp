@@ -1,0 +1,161 @@
+#include "finish/finish_capsule.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/fx_manager.hpp"
+#include "core/game_data.hpp"
+#include "core/ui_manager.hpp"
+#include "finish/money.hpp"
+#include "platform/camera.hpp"
+#include "platform/error.hpp"
+#include "platform/log.hpp"
+#include "platform/pool.hpp"
+#include "platform/random.hpp"
+#include "platform/text_format.hpp"
+#include "platform/tween.hpp"
+#include "platform/tween_targets.hpp"
+#include "player/player_controller_sm.hpp"
+
+namespace Ravelio {
+
+namespace {
+using engine::Vec3;
+using Main::CORE;
+
+constexpr float kPunchSeconds = 0.2f;
+constexpr float kShrinkSeconds = 0.15f;
+constexpr float kHitEffectInterval = 0.2f;
+constexpr float kHitEffectSeconds = 3;
+constexpr float kBurstEffectSeconds = 3;
+constexpr float kPopupRiseSeconds = 1.6f;
+constexpr float kPopupTextFadeSeconds = 1.2f;
+constexpr float kPopupImageFadeSeconds = 1.6f;
+constexpr float kPopupLifetime = 1.75f;
+// Green, fully transparent: the popup fades out as it rises.
+constexpr engine::Color kPopupFade{73 / 255.0f, 185 / 255.0f, 0, 0};
+
+std::string hp_text(float hp) { return engine::text::fixed(hp, 0); }
+}  // namespace
+
+void FinishCapsule::on_update() {
+  shakingTimer += time().delta_time;
+  particleTimer += time().delta_time;
+}
+
+Money* FinishCapsule::MoneyHolder() {
+  Money* holder = money ? money->get_component<Money>() : nullptr;
+  if (!holder && !moneyFaultLogged_) {
+    moneyFaultLogged_ = true;
+    engine::log::error(
+        engine::DataError(money ? "the money object carries no Money" : "no money object is set", "money")
+            .in_record_named(object().name())
+            .what());
+  }
+  return holder;
+}
+
+void FinishCapsule::SetDefaults(int hpVal) {
+  totalHp = float(hpVal);
+  currentHp = float(hpVal);
+  if (hpText) hpText->set_text(hp_text(totalHp));
+  if (Money* holder = MoneyHolder())
+    holder->moneyCount += Main::require(CORE::DATA, "DATA").finishBlockGiveMoneyAmaount;
+}
+
+void FinishCapsule::HpReduce(float damage) {
+  if (shakingTimer < shakeRate) return;
+  ShakeIt();
+  currentHp = std::max(0.0f, currentHp - damage);
+  if (hpText) hpText->set_text(hp_text(currentHp));
+  Main::require(CORE::FX, "FX").Play("Rigid");
+  if (currentHp < 1) Explosion();
+}
+
+void FinishCapsule::ShakeIt() {
+  if (!(currentHp > 0 && shakingTimer >= shakeRate)) return;
+  if (particle) particle->play();
+  shakingTimer = 0;
+  if (!platformObject) return;
+  engine::Object& platform = *platformObject;
+  platform.set_local_scale(Vec3::one());
+  engine::Ref<engine::Object> target = &platform;
+  engine::tweens(*engine())
+      .punch_scale(platform, {0.15f, 0.15f, 0.15f}, kPunchSeconds, 10, 1)
+      .on_complete([target] {
+        if (target) target->set_local_scale(Vec3::one());
+      });
+}
+
+void FinishCapsule::Explosion() {
+  if (isExplode) return;
+  isExplode = true;
+  engine::Engine& e = *engine();
+  engine::Object& self = object();
+  self.set_layer(kBurstLayer);
+  if (hpText) hpText->object().set_active(false);
+
+  engine::Ref<engine::Object> self_ref = &self;
+  engine::tweens(e).scale(self, 0.2f, kShrinkSeconds).on_complete([self_ref] {
+    if (self_ref) self_ref->set_active(false);
+  });
+
+  auto* player = PlayerController::PlayerControllerSM::instance.get();
+  if (player && player->dollarBlastParticle) {
+    auto& pool = e.service<engine::Pool>();
+    engine::Object& burst =
+        pool.spawn(*player->dollarBlastParticle, self.position() + Vec3{0, 1.5f, 0}, engine::Quat{});
+    // Back to the pool like every other effect, so that a long finish does not pile up copies.
+    pool.despawn(burst, kBurstEffectSeconds);
+  }
+
+  Money* holder = MoneyHolder();
+  float amount = holder ? holder->moneyCount : 0;
+  auto& data = Main::require(CORE::DATA, "DATA");
+  data.Money(data.Money() + int(amount));
+  data.SaveMoney();
+  ShowMoneyPopup(amount);
+}
+
+void FinishCapsule::ShowMoneyPopup(float amount) {
+  auto* player = PlayerController::PlayerControllerSM::instance.get();
+  auto* ui = CORE::UI.get();
+  if (!player || !player->text_Money || !ui || !ui->panelGame) return;
+  engine::Engine& e = *engine();
+  engine::Object& popup = e.instantiate(*player->text_Money, ui->panelGame.get());
+  if (auto* text = popup.get_component<engine::Text>()) text->set_text("+" + hp_text(amount) + "$");
+
+  // The hand's world coordinates are taken as screen coordinates, as the HUD has always done.
+  Vec3 p = player->object().position();
+  if (auto* camera = engine::Camera::main(e)) p = camera->screen_to_world_point(p);
+  int drop = engine::random::range_inclusive(90, 149);
+  int side = engine::random::range_inclusive(0, 100);
+  popup.set_local_position(side <= 50 ? Vec3{p.x + 200, p.y - float(drop), p.z}
+                                      : Vec3{p.x - 50, p.y - float(drop), p.z});
+
+  auto& tw = engine::tweens(e);
+  int rise = engine::random::range_inclusive(40, 79);
+  tw.move_axis(popup, engine::Axis::Y, popup.local_position().y + float(rise), kPopupRiseSeconds,
+               engine::Space::Local);
+  if (auto* text = popup.get_component<engine::Text>())
+    engine::tween_color(tw, *text, kPopupFade, kPopupTextFadeSeconds);
+  if (popup.child_count() > 0)
+    if (auto* image = popup.child(0).get_component<engine::Image>())
+      engine::tween_color(tw, *image, kPopupFade, kPopupImageFadeSeconds);
+  e.destroy(popup, kPopupLifetime);
+}
+
+void FinishCapsule::CreateParticle(Vec3 position) {
+  if (!(particleTimer > kHitEffectInterval)) return;
+  particleTimer = 0;
+  if (!finishCapsuleHit) return;
+  auto& pool = engine()->service<engine::Pool>();
+  engine::Object& hit = pool.spawn(*finishCapsuleHit, position, engine::Quat{});
+  hit.set_local_scale({0.45f, 0.45f, 0.45f});
+  if (auto* ps = hit.get_component<engine::ParticleSystem>()) ps->play();
+  pool.despawn(hit, kHitEffectSeconds);
+  // A little above the hit and towards the hand, so that the burst shows in front of the capsule.
+  hit.set_position(hit.position() + Vec3{0, 0.3f, 0} - Vec3{0, 0, 0.95f});
+}
+
+}  // namespace Ravelio
