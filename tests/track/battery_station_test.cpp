@@ -356,3 +356,12 @@ TEST_F(StationTest, APieceSavesAndLoadsItsRecord) {
   EXPECT_EQ(piece.Data.machineID, 3);
   EXPECT_THROW(piece.LoadParameters(R"({"machineID": "x"})"), engine::DataError);
 }
+
+TEST_F(StationTest, ParametersRoundTripAsJson) {
+  auto& a = station();
+  auto& b = *place(content::kBatteryStationPath, {3, 0, 30}).get_component<BatteryController>();
+  b.LoadParameters(a.SaveParameters());
+  EXPECT_EQ(b.SaveParameters(), a.SaveParameters());
+  EXPECT_EQ(b.Data.slotID, 7);
+  EXPECT_FLOAT_EQ(b.Data.batterySpawnRate[3], 0.5f);
+}

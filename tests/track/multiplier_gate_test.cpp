@@ -297,3 +297,20 @@ TEST_F(GateTest, TheEditStepShowsTheCurrentState) {
   EXPECT_TRUE(green(g));
   EXPECT_EQ(lock_visuals_shown(g), 0);
 }
+
+TEST_F(GateTest, AnUnknownKindShowsNothingHandsNothingButStillSinks) {
+  auto& g = gate(content::kFireRateGatePath, R"({"Type": 5, "FireRate": 3})");
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  seconds(0.2f);
+  g.UpdateGate(4);
+  EXPECT_FLOAT_EQ(g.Data.FireRate, 3);
+  EXPECT_EQ(g.T_Power->text(), "");
+  const float rate = player.fireRate, range = player.fireRange;
+  const bool multi = player.isMultiShoot;
+  player.object().set_position({0, 0, 10});
+  seconds(0.2f);
+  EXPECT_FALSE(g.object().active_self());
+  EXPECT_EQ(player.fireRate, rate);
+  EXPECT_EQ(player.fireRange, range);
+  EXPECT_EQ(player.isMultiShoot, multi);
+}
