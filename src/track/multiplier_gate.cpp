@@ -1,5 +1,6 @@
 #include "track/multiplier_gate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -65,7 +66,9 @@ void MultiplierGate::LoadParameters(std::string_view json) {
   if (auto fault = CheckParameters(Data); fault && !error) error = fault;
   if (SwingFault(Data)) Data.MoveTime = before.MoveTime;
   if (ThresholdFault(Data)) Data.unlockThreshold = before.unlockThreshold;
-  // The gate shows what it holds now, whatever the record's faults.
+  // The gate shows what it holds now, whatever the record's faults, and also when it was loaded or hit
+  // less than 0.2 s ago (the throttle would drop the refresh and leave stale texts).
+  timer = std::max(timer, kThrottle);
   UpdateGate(0);
   if (error) throw *error;
 }
@@ -76,10 +79,13 @@ float MultiplierGate::UnlockProgress() const {
 }
 
 void MultiplierGate::ShowUnlockProgress() {
-  auto& tweens = engine::tweens(*engine());
   required(multiShootGroup, "multiShootGroup").set_active(true);
-  engine::tween_fill_amount(tweens, required(fillAmaount, "fillAmaount"), UnlockProgress(), 0.15f)
-      .set_ease(engine::Ease::InCubic);
+  engine::Image& bar = required(fillAmaount, "fillAmaount");
+  if (engine())
+    engine::tween_fill_amount(engine::tweens(*engine()), bar, UnlockProgress(), 0.15f)
+        .set_ease(engine::Ease::InCubic);
+  else
+    bar.set_fill_amount(UnlockProgress());  // a template has no tweens: show the end value
   if (!(Data.unlockThreshold > 0) || Data.currentHitValue >= Data.unlockThreshold) Data.isLock = false;
   ChangeColor(UnlockProgress());
 }
@@ -132,14 +138,20 @@ void MultiplierGate::UpdateGate(float amaount) {
 }
 
 void MultiplierGate::ChangeColor(float _value) {
-  auto& tweens = engine::tweens(*engine());
+  // Colours move over 0.1 s in a scene; a template (edited by the level tools) takes them at once.
+  auto tint = [this](auto& graphic, engine::Color to) {
+    if (engine())
+      engine::tween_color(engine::tweens(*engine()), graphic, to, 0.1f);
+    else
+      graphic.set_color(to);
+  };
   engine::ProceduralImage& image = required(gateImage, "gateImage");
   if (Data.Type == PowerType::MULTIDAMAGE) {
     engine::Object& group = required(multiShootGroup, "multiShootGroup");
     if (Data.isLock) {
       ShowLockVisuals(group, true);
       image.set_gradient(gradientGray);
-      engine::tween_color(tweens, image, collorGray, 0.1f);
+      tint(image, collorGray);
       return;
     }
     ShowLockVisuals(group, false);
@@ -148,8 +160,8 @@ void MultiplierGate::ChangeColor(float _value) {
   const bool green = _value > -1;
   image.set_gradient(green ? gradientRed : gradientGreen);
   const engine::Color color = green ? collorGreen : collorRed;
-  engine::tween_color(tweens, image, color, 0.1f);
-  if (auto* banner = gateBanner.get()) engine::tween_color(tweens, *banner, color, 0.1f);
+  tint(image, color);
+  if (auto* banner = gateBanner.get()) tint(*banner, color);
 }
 
 void MultiplierGate::GateOscillatoryMotion() {

@@ -314,3 +314,15 @@ TEST_F(GateTest, AnUnknownKindShowsNothingHandsNothingButStillSinks) {
   EXPECT_EQ(player.fireRange, range);
   EXPECT_EQ(player.isMultiShoot, multi);
 }
+
+TEST_F(GateTest, ATemplateTakesItsParametersAndShowsThemAtOnce) {
+  auto tmpl = content::BuildMultiplierGate(PowerType::FIRERATE,
+                                           *e->resources().load_template(content::kGateHitParticlePath));
+  auto& g = *tmpl->get_component<MultiplierGate>();
+  g.LoadParameters(R"({"FireRate": -3})");
+  EXPECT_EQ(g.T_Level->text(), "-3");
+  EXPECT_EQ(g.gateImage->color(), g.collorRed);
+  g.LoadParameters(R"({"Type": 2, "isLock": true, "currentHitValue": 5})");
+  EXPECT_FLOAT_EQ(g.fillAmaount->fill_amount(), 0.5f);
+  EXPECT_EQ(g.gateImage->color(), g.collorGray);
+}

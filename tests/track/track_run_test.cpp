@@ -13,7 +13,8 @@
 namespace content = Ravelio::Content;
 
 TEST_F(TrackTest, TheRunningHandTakesAGateAndSendsAStationsPiecesAsItPasses) {
-  auto& gate = *place(content::kRangeGatePath, {0, 0, 4}).get_component<Ravelio::Gameplay::Gate::MultiplierGate>();
+  auto& gate =
+      *place(content::kRangeGatePath, {0, 0, 4}).get_component<Ravelio::Gameplay::Gate::MultiplierGate>();
   gate.LoadParameters(R"({"Range": 50})");
   auto& station = *place(content::kBatteryStationPath, {0, 0, 8}).get_component<Ravelio::BatteryController>();
   station.LoadParameters(R"({"batteryStaminaValue": [0, 0, 0, 0], "batterySpawnRate": [5, 5, 5, 5]})");
@@ -35,5 +36,5 @@ TEST_F(TrackTest, TheRunningHandTakesAGateAndSendsAStationsPiecesAsItPasses) {
 
   seconds(8);
   EXPECT_FLOAT_EQ(target.totalBatteryAmaount, 1);  // level 0 + the pass bonus
-  EXPECT_FALSE(station.spawnRateCor.running());     // the hand is past: spawning has ended
+  EXPECT_FALSE(station.spawnRateCor.running());    // the hand is past: spawning has ended
 }
