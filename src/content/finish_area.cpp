@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/physics_layers.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
@@ -64,6 +65,7 @@ std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
 
   Object& line = root->create_child("FinishLine");
   line.set_tag("Finish");
+  line.set_layer(kTrackTriggerLayer);
   line.add_component<engine::BoxCollider>(Vec3{8, 3, 0.5f}, Vec3{0, 1.5f, 0}).set_trigger(true);
 
   Object& spinner = root->create_child("RotateObj");
@@ -88,6 +90,7 @@ std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
 std::unique_ptr<Object> BuildMoneyPickup() {
   auto root = Object::make_template("Money");
   root->set_tag("Money");
+  root->set_layer(kTrackTriggerLayer);
   root->add_component<engine::MeshRenderer>("money");
   root->add_component<engine::BoxCollider>(Vec3{0.8f, 0.8f, 0.8f}, Vec3{0, 0.5f, 0}).set_trigger(true);
   root->add_component<Money>(kCapsuleMoney);

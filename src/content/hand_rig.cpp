@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "content/physics_layers.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
+#include "platform/ui.hpp"
 #include "player/electric.hpp"
 #include "player/hand_ac.hpp"
 #include "player/player_controller_sm.hpp"
@@ -26,7 +28,7 @@ constexpr float kShootEnableTime = 0.25f;
 constexpr float kShootDisableTime = 0.75f;
 
 Object& make_model(Object& parent, int level,
-                   const std::shared_ptr<const engine::AnimatorController>& controller) {
+                   const std::shared_ptr<const engine::AnimatorController>& controller, Object& beam_hit) {
   Object& model = parent.create_child("Hand_" + std::to_string(level));
   model.add_component<engine::SkinnedMeshRenderer>().mesh = "hand_" + std::to_string(level);
   model.add_component<engine::Animator>(controller);
@@ -48,6 +50,7 @@ Object& make_model(Object& parent, int level,
     line.use_world_space = false;
     line.set_position_count(2);
     auto& beam = emitter.add_component<Electric>();
+    beam.hitParticle = &beam_hit;
     beam.transformPointA = &emitter.create_child("PointA");
     beam.transformPointB = &emitter.create_child("PointB");
     emitter.set_active(false);
@@ -106,11 +109,34 @@ std::vector<std::shared_ptr<engine::Material>> LightingMaterials() {
   return out;
 }
 
-std::unique_ptr<Object> MakeHandRig() {
+std::unique_ptr<Object> MakeDollarBlast() {
+  auto root = Object::make_template("DollarBlast");
+  root->add_component<engine::ParticleSystem>(1.0f);
+  return root;
+}
+
+std::unique_ptr<Object> MakeBeamHit() {
+  auto root = Object::make_template("BeamHit");
+  root->add_component<engine::ParticleSystem>(0.5f).play_on_awake = false;
+  return root;
+}
+
+std::unique_ptr<Object> MakeMoneyText() {
+  auto root = Object::make_template("TextMoney");
+  root->add_component<engine::RectTransform>().set_size({260, 90});
+  root->add_component<engine::Text>("+0$", 64).set_color({73 / 255.0f, 185 / 255.0f, 0, 1});
+  Object& icon = engine::create_ui_object(*root, "Icon", {80, 80});
+  icon.get_component<engine::RectTransform>()->set_anchored_position({-150, 0});
+  icon.add_component<engine::Image>("dollar");
+  return root;
+}
+
+std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Object& beam_hit) {
   auto root = Object::make_template("HandRig");
 
   Object& player = root->create_child("Player");
   player.set_tag("Player");
+  player.set_layer(kHandLayer);
   player.set_local_position({0, 0, 0});
   auto& hand = player.add_component<PlayerController::PlayerControllerSM>();
   player.add_component<engine::TouchInput>();
@@ -123,12 +149,14 @@ std::unique_ptr<Object> MakeHandRig() {
   hand.handEvolveGateIncraseValuePower = 1;
   hand.fireRate = 1;
   hand.fireRange = 10;
+  hand.dollarBlastParticle = &dollar_blast;
+  hand.text_Money = &money_text;
 
   Object& hand_parent = player.create_child("HandParent");
   hand.handParentAC = &hand_parent.add_component<engine::Animator>(HandParentController());
   const auto model_controller = HandModelController();
   for (int level = 0; level < kHandModelCount; ++level) {
-    Object& model = make_model(hand_parent, level, model_controller);
+    Object& model = make_model(hand_parent, level, model_controller, beam_hit);
     hand.handObjects.emplace_back(&model);
     if (level == 0) {
       model.set_local_scale({-1, 1, 1});
@@ -163,11 +191,16 @@ std::unique_ptr<Object> MakeHandRig() {
   return root;
 }
 
-void RegisterHandRig(engine::Resources& resources) { resources.add_template(kHandRigPath, MakeHandRig()); }
+void RegisterHandRig(engine::Resources& resources) {
+  Object& blast = resources.add_template(kDollarBlastPath, MakeDollarBlast());
+  Object& text = resources.add_template(kMoneyTextPath, MakeMoneyText());
+  Object& hit = resources.add_template(kBeamHitPath, MakeBeamHit());
+  resources.add_template(kHandRigPath, MakeHandRig(blast, text, hit));
+}
 
 Object& PlaceHandRig(engine::Engine& e, Object* main_camera) {
+  if (!e.resources().load_template(kHandRigPath)) RegisterHandRig(e.resources());
   Object* rig = e.resources().load_template(kHandRigPath);
-  if (!rig) rig = &e.resources().add_template(kHandRigPath, MakeHandRig());
   Object& copy = e.instantiate(*rig);
   copy.set_name("HandRig");
   e.service<engine::CameraBrain>().set_camera(main_camera);

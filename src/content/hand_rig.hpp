@@ -22,6 +22,9 @@
 namespace Ravelio::Content {
 
 inline constexpr const char* kHandRigPath = "Templates/HandRig";
+inline constexpr const char* kDollarBlastPath = "Effects/DollarBlast";
+inline constexpr const char* kMoneyTextPath = "UI/MoneyText";
+inline constexpr const char* kBeamHitPath = "Effects/BeamHit";
 inline constexpr int kHandModelCount = 6;
 /// Slots (and emitters) of each hand model; never fewer than the model below it has.
 inline constexpr int kHandSlotCounts[kHandModelCount] = {3, 3, 4, 4, 5, 5};
@@ -33,9 +36,16 @@ std::shared_ptr<const engine::AnimatorController> HandParentController();
 /// The beam colours of hand and stone levels 0..5, for the game data's lightingMaterial.
 std::vector<std::shared_ptr<engine::Material>> LightingMaterials();
 
-/// Builds the hand rig template: root "HandRig" with "Player", "Cameras" and "LevelGround".
-std::unique_ptr<engine::Object> MakeHandRig();
-/// Registers the rig under kHandRigPath.
+/// The money burst at a pick-up, the floating money text (its first child an image) and the beam's
+/// stone-hit effect: templates the rig refers to.
+std::unique_ptr<engine::Object> MakeDollarBlast();
+std::unique_ptr<engine::Object> MakeMoneyText();
+std::unique_ptr<engine::Object> MakeBeamHit();
+/// Builds the hand rig template: root "HandRig" with "Player", "Cameras" and "LevelGround"; the
+/// effect templates must outlive it and its copies.
+std::unique_ptr<engine::Object> MakeHandRig(engine::Object& dollar_blast, engine::Object& money_text,
+                                            engine::Object& beam_hit);
+/// Registers the effect templates and the rig under the paths above.
 void RegisterHandRig(engine::Resources& resources);
 /// Copies the registered rig into the scene and lets the camera brain drive `main_camera`.
 engine::Object& PlaceHandRig(engine::Engine& engine, engine::Object* main_camera);

@@ -1,5 +1,6 @@
 #include "content/multiplier_gates.hpp"
 
+#include "content/physics_layers.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -59,6 +60,7 @@ const char* RootName(PowerType type) {
 
 std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& particle) {
   auto root = Object::make_template(RootName(type));
+  root->set_layer(kTrackTriggerLayer);  // the entry volume: the beams hit the gate's hit volume
   root->add_component<engine::BoxCollider>(engine::Vec3{3, 3, 0.2f}, engine::Vec3{0, 1.5f, 0})
       .set_trigger(true);
   auto& gate = root->add_component<MultiplierGate>();

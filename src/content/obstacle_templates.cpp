@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "content/physics_layers.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "track/pillar_generator.hpp"
@@ -93,6 +94,7 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
 
 std::unique_ptr<Object> BuildSpeedModifier() {
   auto root = Object::make_template("SpeedModifier");
+  root->set_layer(kTrackTriggerLayer);
   add_trigger<engine::BoxCollider>(*root, Vec3{2, 0.5f, 4});
   auto m = material("Speed Strip", Color::white());
   m->set_shader("SpeedStrip");
@@ -124,6 +126,7 @@ std::unique_ptr<Object> BuildPillars(Object& pillar) {
 std::unique_ptr<Object> BuildFinishLine() {
   auto root = Object::make_template("FinishLine");
   root->set_tag(kFinishTag);
+  root->set_layer(kTrackTriggerLayer);
   add_trigger<engine::BoxCollider>(*root, Vec3{12, 4, 0.5f}, Vec3{0, 2, 0});
   Object& stripe = root->create_child("Stripe");
   stripe.set_local_position({0, 0.01f, 0});

@@ -54,8 +54,13 @@ class Electric : public engine::Component {
   /// The stone-hit effect at B (at most one per 0.2 s).
   void CreateParticle();
 
-  void on_create() override;
+  void on_start() override;
   void on_enable() override;
   void on_update() override;
   void visit_refs(engine::RefVisitor& v) override;
+
+ private:
+  /// The ray along world +z from the emitter; with `always`, a hit is delivered even when disarmed.
+  void CastRay(bool always);
+  bool faultReported_ = false;
 };

@@ -33,6 +33,7 @@ void HandStoneController::FixColor() {
   }
   myElectric = emitter->get_component<::Electric>();
   ApplyLightingMaterial(*this, *emitter, stoneLevel);
+  hand->KeepContinuousFire();  // a new stone's beam joins continuous fire at once
 }
 
 void HandStoneController::on_start() {

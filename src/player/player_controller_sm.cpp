@@ -4,11 +4,13 @@
 #include <string>
 
 #include "core/core.hpp"
+#include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/prefs.hpp"
 #include "platform/tween.hpp"
 #include "player/data_fault.hpp"
+#include "player/electric.hpp"
 #include "player/hand_animation.hpp"
 #include "player/hand_controller.hpp"
 #include "player/hand_stone_controller.hpp"
@@ -23,8 +25,6 @@ constexpr engine::Vec3 kStoneLocalEuler{13.4f, -190.66f, 0};
 constexpr float kStoneLocalScale = 0.77019f;
 // The hand models are mirrored on x.
 constexpr engine::Vec3 kModelScale{-1, 1, 1};
-// At or below this fire rate the shooting animation stops and lit beams stay on.
-constexpr float kContinuousFireRate = 0.25f;
 
 engine::Object* ChildOrNull(const engine::Object* o, std::size_t index) {
   return (o && index < o->child_count()) ? &o->child(index) : nullptr;
@@ -79,7 +79,39 @@ void PlayerControllerSM::HandAnimationSpeed() {
     for (auto& model : handObjects)
       if (auto* animator = model ? model->get_component<engine::Animator>() : nullptr) RequestIdle(*animator);
     wasIdleFire_ = true;
+    KeepContinuousFire();
   }
+}
+
+bool PlayerControllerSM::IsRunning() const { return StateName() == std::optional<std::string>("Move"); }
+
+void PlayerControllerSM::FireBeams(bool playFeedback) {
+  auto fire = [this](std::size_t i) {
+    engine::Object* emitter = i < laserHands.size() ? laserHands[i].get() : nullptr;
+    if (!emitter) {
+      ReportDataFault(*this, "laserHands", "no beam emitter for slot " + std::to_string(i));
+      return;
+    }
+    emitter->set_active(true);
+    if (auto* beam = emitter->get_component<Electric>())
+      beam->SetLighting();
+    else
+      ReportDataFault(*this, "laserHands", "beam emitter '" + emitter->name() + "' has no Electric");
+  };
+  for (std::size_t i = 0; i < stoneSlots.size(); ++i) {
+    if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play("Rigid");
+    const engine::Object* slot = stoneSlots[i].get();
+    if (slot && slot->child_count() > 0) {
+      const engine::Object* emitter = i < laserHands.size() ? laserHands[i].get() : nullptr;
+      if (emitter && emitter->name() == "KingSlot") continue;
+      fire(i);
+    }
+    if (i == 0) fire(0);
+  }
+}
+
+void PlayerControllerSM::KeepContinuousFire() {
+  if (fireRate <= kContinuousFireRate && IsRunning()) FireBeams(false);
 }
 
 void PlayerControllerSM::HandUp(int level) {

@@ -37,6 +37,11 @@ class PlayerControllerSM : public Tools::States::StateMachine {
  public:
   /// The scene's controller; set on creation.
   static inline engine::Ref<PlayerControllerSM> instance;
+  /// The object layer of the hand's volume: beams and the gates' slide-down leave it out.
+  static constexpr int kLayer = 8;
+  /// At or below this fire rate the weapon fires continuously: the shooting animation idles and the
+  /// lit beams stay on and hit every frame.
+  static constexpr float kContinuousFireRate = 0.25f;
 
   float minSwipeClamp = 3;  ///< lowest local x steering may reach in this run
   float maxSwipeClamp = 3;  ///< highest local x steering may reach
@@ -106,6 +111,17 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   void DisableAllCamera();
   /// Activates `Camera` and points its virtual camera's follow and look-at at `cameraTargetTR`.
   void EnablePickUpCamera(engine::Object& Camera, engine::Object& cameraTargetTR);
+
+  /// True while the hand runs (its state is Move).
+  [[nodiscard]] bool IsRunning() const;
+  /// Switches on and fires the beams that a shot fires: emitter 0, and every emitter whose slot
+  /// holds a stone, except an emitter named "KingSlot" for a stone in its slot (emitter 0 then fires
+  /// twice); with `playFeedback`, "Rigid" once per slot. Missing emitters are reported and skipped.
+  void FireBeams(bool playFeedback);
+  /// In continuous fire while running, lights the beams that a shot would (no feedback): the
+  /// animation no longer does it. Called on entering continuous fire, after a model change and
+  /// when a stone arrives.
+  void KeepContinuousFire();
 
   void on_create() override;
   void on_start() override;

@@ -31,6 +31,8 @@ class Move : public Tools::States::State {
   void OnStop() override;
   void OnMachineDestroyed() override;
   void OnVolumeEnter(engine::Collider& other) override;
+  /// Capsules are tested again while they overlap the hand, so one met from afar still stops it.
+  void OnVolumeStay(engine::Collider& other) override;
   void OnVolumeExit(engine::Collider& other) override;
 
   /// Steers by one finger's horizontal screen movement this frame, within the swipe limits.
@@ -38,6 +40,14 @@ class Move : public Tools::States::State {
 
  private:
   void Unsubscribe();
+  void HitObstacle(engine::Collider& other);
+  void PickUpMoney(engine::Collider& other);
+  /// Stops at a standing capsule less than 3 units ahead; true when the hand stopped.
+  bool StopAtCapsule(engine::Collider& other);
+  /// Stops the hand and stores `row` as the best finish row when it beats the last one.
+  void StopAtRow(int row);
+  /// True once the hand has run past the last finish row (every capsule in its lane burst).
+  [[nodiscard]] bool PastTheLastRow() const;
   engine::Input::ListenerId fingerListener_ = 0;
   bool subscribed_ = false;
 };

@@ -1,7 +1,42 @@
+#include "core/core.hpp"
+#include "core/fx_manager.hpp"
+#include "core/game_data.hpp"
+#include "core/ui_manager.hpp"
+#include "platform/input.hpp"
+#include "platform/tween.hpp"
+#include "player/hand_ac.hpp"
 #include "player/player_states.hpp"
 
 namespace Ravelio::PlayerController {
 
-void Stop::OnStart() {}
+void Stop::OnStart() {
+  PlayerControllerSM& hand = *playerControllerSM;
+  if (Main::CORE::FX) Main::CORE::FX->Play("Stop");
+  hand.engine()->service<engine::Tweens>().stop_all();
+
+  // A lost level only freezes the hand: no finish money, no success panel.
+  Main::GameData* data = Main::CORE::DATA.get();
+  const bool lost = data && data->GameState() == Main::GameStates::Fail;
+  if (data && !lost) {
+    data->Money(data->Money() + int(data->defaultFinishGiveMoney * float(data->LastLevel() + 1)));
+    data->SaveMoney();
+  }
+  if (!lost && Main::CORE::UI) {
+    if (Main::CORE::UI->panelGame) Main::CORE::UI->panelGame->set_active(false);
+    if (Main::CORE::UI->sucsessGame) Main::CORE::UI->sucsessGame->set_active(true);
+  }
+
+  // Every model freezes, also one still shrinking away after a model change, and no beam stays on.
+  for (auto& model : hand.handObjects) {
+    if (!model) continue;
+    if (auto* animator = model->get_component<engine::Animator>()) animator->set_enabled(false);
+    if (auto* events = model->get_component<HandAC>()) events->set_enabled(false);
+    if (model->child_count() > 0)
+      for (auto& emitter : model->child(0).children()) emitter->set_active(false);
+  }
+  if (auto* touch = hand.object().get_component<engine::TouchInput>()) touch->set_enabled(false);
+  for (auto& emitter : hand.laserHands)
+    if (emitter) emitter->set_active(false);
+}
 
 }  // namespace Ravelio::PlayerController

@@ -9,6 +9,7 @@
 #include "platform/pool.hpp"
 #include "platform/text_format.hpp"
 #include "platform/tween_targets.hpp"
+#include "player/player_controller_sm.hpp"
 #include "track/hand_link.hpp"
 
 namespace Ravelio::Gameplay::Gate {
@@ -207,6 +208,9 @@ void MultiplierGate::on_update() {
 
 void MultiplierGate::on_volume_enter(engine::Collider& other) {
   if (!other.object().compare_tag("Player")) return;
+  // A gate quieted by a neighbour's slide-down hears the hand no more: the hand's volume stays a
+  // trigger, so the pair itself still forms.
+  if (const auto* own = object().get_component<engine::Collider>(); own && !own->is_trigger()) return;
   switch (Data.Type) {
     case PowerType::FIRERATE:
       Track::HandSetValues("Fire RATE", Data.FireRate, false);
@@ -227,9 +231,11 @@ void MultiplierGate::SlideDown() {
     if (auto* o = self.get()) o->set_active(false);
   });
   // Every object around the gate stops raising entries at once (all its volumes), the gate itself and a
-  // neighbour too.
+  // neighbour too; the hand's own volume stays a trigger, or it would hear no further track object.
   auto& physics = engine::Physics::of(*engine());
-  for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3))
+  const engine::LayerMask notTheHand =
+      engine::kAllLayers & ~engine::layer_bit(PlayerController::PlayerControllerSM::kLayer);
+  for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
     for (engine::Collider* v : c->object().get_components<engine::Collider>()) v->set_trigger(false);
 }
 

@@ -15,6 +15,9 @@
 // A gate whose record still breaks them (authored in a level template) counts a threshold of 0 or
 // less as reached and does not swing; it logs the fault once, before its first frame.
 //
+// Entry: a gate hands over its value only while the volume on its root is a trigger; a slide-down
+// within 3 units (its own or a neighbour's) turns it solid, so side-by-side gates give one value.
+//
 // Shape of the scene object: a trigger volume on the root (the hand's volume, tagged "Player", enters
 // it); a hit volume tagged "Multiplier" two levels below the root (the beam finds the gate through the
 // hit volume's grandparent); `gateTransform` with the panel, labels, progress bar and multiShootGroup.
@@ -88,7 +91,7 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
   /// member after the refresh.
   void LoadParameters(std::string_view json) override;
   /// Sinks the gate to world y -2 in 0.15 s, then deactivates it; at once turns solid every volume of
-  /// each object with a volume within 3 units of a point 0.5 above the gate.
+  /// each object (but the hand) with a volume within 3 units of a point 0.5 above the gate.
   void SlideDown();
   /// Starts the bob of `gateTransform` (local y to 0.1 and back, 1 s each way, forever).
   void GateOscillatoryMotion();

@@ -1,6 +1,7 @@
 #pragma once
 // The game scene with its hand rig, plus helpers to place hand-evolve gates, put stones on the hand
 // and advance frames.
+#include <stdexcept>
 #include <string>
 
 #include "content/hand_evolve_gate.hpp"
@@ -30,6 +31,13 @@ class HandTest : public GameSceneTest {
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) e->tick(kFrame);
+  }
+
+  /// A copy of the template at `path` placed at a world position.
+  engine::Object& place(const char* path, engine::Vec3 at) {
+    auto* tpl = e->resources().load_template(path);
+    if (!tpl) throw std::runtime_error(std::string("no template ") + path);
+    return e->instantiate(*tpl, at, engine::Quat{});
   }
 
   /// A copy of the gate template at world z (and level), in the scene.

@@ -234,7 +234,7 @@ TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   frames(2);
   EXPECT_NEAR(player.fireRange, std::min(25.0f, range + 30.0f / 100), 1e-5f);
   for (auto* c : physics.overlap_sphere(g.object().position() + engine::Vec3{0, 0.5f, 0}, 3))
-    EXPECT_FALSE(c->is_trigger()) << c->object().name();
+    EXPECT_EQ(c->is_trigger(), &c->object() == &hand) << c->object().name();  // the hand's stays a trigger
   seconds(0.15f);
   EXPECT_FALSE(g.object().active_self());
 
