@@ -4,6 +4,7 @@
 #include "content/battery_stations.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/multiplier_gates.hpp"
+#include "platform/text_format.hpp"
 #include "player/hand_controller.hpp"
 #include "player/player_controller_sm.hpp"
 #include "track/battery_controller.hpp"
@@ -37,4 +38,24 @@ TEST_F(TrackTest, TheRunningHandTakesAGateAndSendsAStationsPiecesAsItPasses) {
   seconds(8);
   EXPECT_FLOAT_EQ(target.totalBatteryAmaount, 1);  // level 0 + the pass bonus
   EXPECT_FALSE(station.spawnRateCor.running());    // the hand is past: spawning has ended
+}
+
+TEST_F(TrackTest, TheHandsBeamsRaiseAGateAndChargeAStation) {
+  auto& gate =
+      *place(content::kFireRateGatePath, {0, 0, 12}).get_component<Ravelio::Gameplay::Gate::MultiplierGate>();
+  gate.LoadParameters(R"({"FireRate": -5})");
+  auto& station =
+      *place(content::kBatteryStationPath, {0, 0, 40}).get_component<Ravelio::BatteryController>();
+  frames(1);
+  auto& hand = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  hand.power = 3;  // as if it held stones
+  levels().StartGame();
+  seconds(1.5f);
+  EXPECT_GT(gate.Data.FireRate, -5);
+  EXPECT_EQ(gate.T_Level->text(), engine::text::fixed(gate.Data.FireRate, 0));
+  // Through the gate (it sinks), on towards the station, which the beams charge once in reach.
+  for (int i = 0; i < 600 && station.batteryList.empty(); ++i) frames(1);
+  EXPECT_FALSE(gate.object().active_self());
+  EXPECT_FALSE(station.batteryList.empty());
+  EXPECT_GT(plays("Rigid"), 0u);
 }
