@@ -83,7 +83,7 @@ void PlayerControllerSM::HandAnimationSpeed() {
   }
 }
 
-bool PlayerControllerSM::IsRunning() const { return StateName() == std::optional<std::string>("Move"); }
+bool PlayerControllerSM::IsRunning() const { return currentState && currentState->ClassName() == "Move"; }
 
 void PlayerControllerSM::FireBeams(bool playFeedback) {
   auto fire = [this](std::size_t i) {

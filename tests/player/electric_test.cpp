@@ -13,6 +13,7 @@
 #include "hand_fixture.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
+#include "player/finish_hand_lighting.hpp"
 #include "player/hand_ac.hpp"
 #include "track/battery_controller.hpp"
 #include "track/multiplier_gate.hpp"
@@ -267,4 +268,20 @@ TEST_F(BeamTest, ContinuousFireLightsTheBeamsWheneverItBegins) {
   EXPECT_FALSE(emitter(2).active_self());
   s.FixColor();
   EXPECT_TRUE(emitter(2).active_self());
+}
+
+TEST_F(BeamTest, FinishLightingFlickersBetweenItsPointsAndHitsNothing) {
+  engine::Object& o = e->create_object("FinishLightning");
+  o.add_component<engine::LineRenderer>();
+  auto& deco = o.add_component<FinishHandLighting>();
+  deco.transformPointA = &o.create_child("A");
+  deco.transformPointB = &o.create_child("B");
+  deco.transformPointB->set_local_position({0, 0, 6});
+  Gate& g = gate_ahead(3);
+  frames(3);  // set up, then redrawn once 0.05 s have passed
+  EXPECT_EQ(o.get_component<engine::LineRenderer>()->position_count(), 2);
+  EXPECT_FLOAT_EQ(deco.mainTextureScale.x, 3);
+  EXPECT_FLOAT_EQ(o.get_component<engine::LineRenderer>()->material()->get_texture_scale("_MainTex").x, 3);
+  EXPECT_FLOAT_EQ(deco.randomness, 0.3f);
+  EXPECT_EQ(hits(g), 0);
 }

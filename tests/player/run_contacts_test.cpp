@@ -272,8 +272,6 @@ TEST_F(RunTest, TwoGatesInOneStepApplyOnceEachAndTheHandStillStopsAtTheFinish) {
 
 TEST_F(RunTest, OtherContactsChangeNothing) {
   run();
-  engine::Object& stray = place(content::kFinishRowPath, {0, 0, 40});  // far away: just a template
-  stray.set_active(false);
   engine::Object& plain = e->create_object("Crate");
   plain.set_position({0, 0, 2});
   plain.add_component<engine::BoxCollider>(Vec3{2, 2, 1}).set_trigger(true);
