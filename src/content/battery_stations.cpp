@@ -79,7 +79,8 @@ void RegisterBatteryStations(engine::Resources& resources) {
   canvas.set_local_scale({0.01f, 0.01f, 0.01f});
   canvas.add_component<engine::RectTransform>().set_size({200, 30});
   canvas.add_component<engine::Canvas>(engine::Canvas::RenderMode::WorldSpace).world_size = {200, 30};
-  auto& bar = engine::create_ui_object(canvas, "ChargeBar", {200, 30}).add_component<engine::Image>("bar_fill");
+  auto& bar =
+      engine::create_ui_object(canvas, "ChargeBar", {200, 30}).add_component<engine::Image>("bar_fill");
   bar.type = engine::Image::Type::Filled;
   bar.set_fill_amount(0);
   station.fillImage = &bar;

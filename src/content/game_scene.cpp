@@ -101,14 +101,13 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   data.lightingMaterial = LightingMaterials();
 
   // The toggles set the stored settings when the player flips them.
-  sound.on_value_changed.add(
-      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Sound(on); }));
-  vibration.on_value_changed.add(
-      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Vibration(on); }));
+  sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
+                                         [](Main::GameData& d, bool on) { d.Sound(on); }));
+  vibration.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
+                                             [](Main::GameData& d, bool on) { d.Vibration(on); }));
   fps.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) {
                              d.FPS(on);
-                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel)
-                               Main::CORE::UI->fpsPanel->set_active(on);
+                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel) Main::CORE::UI->fpsPanel->set_active(on);
                            }));
 
   Object& fx = managers.create_child("FX");

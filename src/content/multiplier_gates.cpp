@@ -38,9 +38,9 @@ MultiplierGate::ParameterData Defaults(PowerType type) {
       break;
     case PowerType::MULTIDAMAGE:
       d.isLock = true;
-      d.unlockThreshold = 10;
       break;
   }
+  d.unlockThreshold = 10;  // so that a record may turn any gate into a multi-damage one
   d.MoveAmount = 1.5f;
   d.MoveTime = 1;
   return d;

@@ -35,17 +35,11 @@ class RefVisitor {
   virtual void visit(HandleId& id) = 0;
 
   template <class T>
-  void operator()(Ref<T>& r) {
-    visit(r.id());
-  }
+  void operator()(Ref<T>& r) { visit(r.id()); }
   template <class T>
-  void operator()(std::vector<Ref<T>>& refs) {
-    for (auto& r : refs) visit(r.id());
-  }
+  void operator()(std::vector<Ref<T>>& refs) { for (auto& r : refs) visit(r.id()); }
   template <class... Fields>
-  void all(Fields&... fields) {
-    ((*this)(fields), ...);
-  }
+  void all(Fields&... fields) { ((*this)(fields), ...); }
 };
 
 class Component {
@@ -130,17 +124,17 @@ class Component {
   bool start_queued_ = false;
   bool destroy_called_ = false;  // on_destroy ran or is running
   bool torn_down_ = false;       // forgotten by the engine; its handle is dead
-  std::uint32_t order_ = 0;      // position in the engine's creation-order list
+  std::uint32_t order_ = 0;  // position in the engine's creation-order list
 };
 
 }  // namespace engine
 
 /// Put in the body of every concrete component class.
-#define ENGINE_COMPONENT(ClassName)                                                \
- public:                                                                           \
-  [[nodiscard]] std::string_view type_name() const override { return #ClassName; } \
-  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {      \
-    return std::make_unique<ClassName>(*this);                                     \
-  }                                                                                \
-                                                                                   \
+#define ENGINE_COMPONENT(ClassName)                                                              \
+ public:                                                                                         \
+  [[nodiscard]] std::string_view type_name() const override { return #ClassName; }              \
+  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {                   \
+    return std::make_unique<ClassName>(*this);                                                   \
+  }                                                                                              \
+                                                                                                 \
  private:

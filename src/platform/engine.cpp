@@ -9,8 +9,6 @@
 
 namespace engine {
 
-bool RoutineHandle::running() const { return engine_ && engine_->routine_running(id_); }
-
 // The longest stretch of time one tick hands to physics: a stalled frame does not turn into a
 // burst of hundreds of steps.
 constexpr int kMaxPhysicsStepsPerTick = 10;
@@ -126,20 +124,16 @@ bool Engine::step_routine(RoutineEntry& e) {
     try {
       std::rethrow_exception(p.error);
     } catch (const std::exception& ex) {
-      if (auto* c = e.owner.get())
-        log_hook_error(*c, "routine", ex.what());
-      else
-        log::error(std::string("routine failed: ") + ex.what());
+      if (auto* c = e.owner.get()) log_hook_error(*c, "routine", ex.what());
+      else log::error(std::string("routine failed: ") + ex.what());
     } catch (...) {
       log::error("routine failed: unknown exception");
     }
     return false;
   }
   if (handle.done()) return false;
-  if (p.wait == Routine::promise_type::Wait::Seconds)
-    e.resume_at = time_.time + p.seconds;
-  else
-    e.resume_at = 0;
+  if (p.wait == Routine::promise_type::Wait::Seconds) e.resume_at = time_.time + p.seconds;
+  else e.resume_at = 0;
   e.after_frame = time_.frame_count;
   return true;
 }
@@ -147,7 +141,7 @@ bool Engine::step_routine(RoutineEntry& e) {
 std::uint64_t Engine::start_routine(Component& owner, Routine r) {
   auto handle = r.release();
   if (!handle) return 0;
-  std::uint64_t id = next_routine_id_++;
+  const std::uint64_t id = next_routine_id_++;
   routines_.push_back({Ref<Component>(owner), handle, 0, 0, id});
   std::size_t index = routines_.size() - 1;
   RoutineEntry entry = routines_[index];
@@ -173,6 +167,8 @@ bool Engine::routine_running(std::uint64_t id) const {
     if (r.id == id) return r.handle && r.owner.alive();
   return false;
 }
+
+bool RoutineHandle::running() const { return engine_ && engine_->routine_running(id_); }
 
 bool Engine::is_running(const RoutineEntry& e) const {
   return std::find(running_routines_.begin(), running_routines_.end(), e.handle.address()) !=
@@ -234,9 +230,9 @@ void Engine::run_routines() {
     invocations_[i].owner.reset();
     if (Component* c = inv.owner.get()) call_hook(*c, "delayed call", inv.fn);
   }
-  invocations_.erase(
-      std::remove_if(invocations_.begin(), invocations_.end(), [](auto& inv) { return !inv.owner.alive(); }),
-      invocations_.end());
+  invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
+                                    [](auto& inv) { return !inv.owner.alive(); }),
+                     invocations_.end());
 }
 
 void Engine::end_frame() {
@@ -260,9 +256,9 @@ void Engine::end_frame() {
         destroy_immediate(*c);
       }
     }
-    pending_destroys_.erase(
-        std::remove_if(pending_destroys_.begin(), pending_destroys_.end(), [](auto& p) { return p.due < 0; }),
-        pending_destroys_.end());
+    pending_destroys_.erase(std::remove_if(pending_destroys_.begin(), pending_destroys_.end(),
+                                           [](auto& p) { return p.due < 0; }),
+                            pending_destroys_.end());
     if (!any) break;
   }
 
@@ -298,10 +294,8 @@ void Engine::log_hook_error(Component& c, const char* hook, const char* what) {
 void Engine::register_component(Component& c) {
   c.order_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(&c);
-  if (suspended_ > 0)
-    awaiting_lifecycle_.push_back(&c);
-  else
-    refresh(c);
+  if (suspended_ > 0) awaiting_lifecycle_.push_back(&c);
+  else refresh(c);
 }
 
 void Engine::resume_lifecycle() {
@@ -539,8 +533,7 @@ void Engine::unload_scene() {
       if (r->torn_down_) dead.push_back(std::move(r));
     }
     std::erase_if(roots_, [](auto& r) { return !r; });
-    graveyard_.insert(graveyard_.end(), std::make_move_iterator(dead.begin()),
-                      std::make_move_iterator(dead.end()));
+    graveyard_.insert(graveyard_.end(), std::make_move_iterator(dead.begin()), std::make_move_iterator(dead.end()));
   }
   start_queue_.clear();
   pending_destroys_.clear();

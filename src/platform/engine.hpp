@@ -34,7 +34,7 @@ class Service {
   virtual void input_phase() {}
   virtual void animation_phase(float /*dt*/) {}
   virtual void tween_phase(float /*dt*/) {}
-  virtual void end_of_frame() {}  ///< after destructions and any scene load
+  virtual void end_of_frame() {}       ///< after destructions and any scene load
   virtual void before_scene_unload() {}
 };
 
@@ -151,7 +151,7 @@ class Engine {
     Routine::Handle handle;
     double resume_at = 0;
     std::uint64_t after_frame = 0;
-    std::uint64_t id = 0;
+    std::uint64_t id = 0;  // what a RoutineHandle asks for
   };
   struct Invocation {
     Ref<Component> owner;

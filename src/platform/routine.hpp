@@ -17,7 +17,7 @@
 // (nor a delayed call, see Component::invoke): only destruction does.
 //
 // Component::start_routine returns a RoutineHandle. empty() tells whether a routine was ever started
-// through it (Unity-style "is the handle null"), running() whether that routine still runs (waiting
+// through it (the "is the handle null" test), running() whether that routine still runs (waiting
 // counts as running), so a component can start a routine once and only once:
 //   if (spawner.empty()) spawner = start_routine(spawn());
 // A handle is small and never dangles. It belongs to the component that started the routine: a copy
@@ -58,9 +58,7 @@ class Routine {
   }
   Routine(const Routine&) = delete;
   Routine& operator=(const Routine&) = delete;
-  ~Routine() {
-    if (handle_) handle_.destroy();
-  }
+  ~Routine() { if (handle_) handle_.destroy(); }
 
   /// Gives up ownership of the coroutine frame (the engine takes it).
   Handle release() { return std::exchange(handle_, {}); }
@@ -72,7 +70,7 @@ class Routine {
 
 class Engine;
 
-/// Answers whether one routine still runs. Empty (not running) by default.
+/// Answers whether one routine was started and still runs. Empty by default.
 class RoutineHandle {
  public:
   RoutineHandle() = default;
@@ -105,9 +103,7 @@ class RoutineHandle {
 
 struct WaitFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = Routine::promise_type::Wait::Frame;
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::promise_type::Wait::Frame; }
   void await_resume() const noexcept {}
 };
 

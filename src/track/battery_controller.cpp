@@ -42,7 +42,9 @@ std::optional<DataError> PositiveEntries(const std::array<float, BatteryControll
                                          const char* field) {
   for (std::size_t i = 0; i < values.size(); ++i)
     if (!(values[i] > 0))
-      return DataError("must be above 0, got " + engine::text::float_text(values[i]), field).in_index(i);
+      return DataError("must be above 0, got " + engine::text::float_text(values[i]))
+          .in_index(i)
+          .in_field(field);
   return std::nullopt;
 }
 }  // namespace
@@ -77,14 +79,17 @@ std::optional<DataError> BatteryController::CheckAuthored() const {
   auto templates = [](const std::vector<engine::Ref<Object>>& list, const char* field,
                       bool box) -> std::optional<DataError> {
     if (list.size() != kLevels)
-      return DataError("needs " + std::to_string(kLevels) + " entries, has " + std::to_string(list.size()), field);
+      return DataError("needs " + std::to_string(kLevels) + " entries, has " + std::to_string(list.size()),
+                       field);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Object* o = list[i].get();
-      if (!o) return DataError("is not set", field).in_index(i);
+      if (!o) return DataError("is not set").in_index(i).in_field(field);
       if (box && !BoxLayoutOk(*o))
-        return DataError("needs a body with a mesh and a spinner, a spawn point and a flap", field).in_index(i);
+        return DataError("needs a body with a mesh and a spinner, a spawn point and a flap")
+            .in_index(i)
+            .in_field(field);
       if (!box && !o->get_component<BatterySM::BatterySM>())
-        return DataError("has no BatterySM", field).in_index(i);
+        return DataError("has no BatterySM").in_index(i).in_field(field);
     }
     return std::nullopt;
   };
@@ -92,7 +97,7 @@ std::optional<DataError> BatteryController::CheckAuthored() const {
   if (auto e = templates(energyBox, "energyBox", true)) return e;
   if (batterySlotList.empty()) return DataError("needs at least one slot", "batterySlotList");
   for (std::size_t i = 0; i < batterySlotList.size(); ++i)
-    if (!batterySlotList[i]) return DataError("is not set", "batterySlotList").in_index(i);
+    if (!batterySlotList[i]) return DataError("is not set").in_index(i).in_field("batterySlotList");
   if (!fillImage) return DataError("is not set", "fillImage");
   if (!currentBox) return DataError("is not set", "currentBox");
   if (!BoxLayoutOk(*currentBox))
@@ -102,11 +107,22 @@ std::optional<DataError> BatteryController::CheckAuthored() const {
 
 // --- set-up and frames ----------------------------------------------------------------------------
 
-void BatteryController::on_start() {
-  if (batteryLevel < 0 || batteryLevel >= kLevels) {
-    engine::log::error(DataError("must be 0 to 3, got " + std::to_string(batteryLevel) + "; clamped", "batteryLevel")
+void BatteryController::on_start() { CheckOnce(); }
+
+void BatteryController::CheckOnce() {
+  if (checked_) return;
+  checked_ = true;
+  if (index < 0) {
+    engine::log::error(DataError("must be 0 or more, got " + std::to_string(index) + "; set to 0", "index")
                            .in_record_named(object().name())
                            .what());
+    index = 0;
+  }
+  if (batteryLevel < 0 || batteryLevel >= kLevels) {
+    engine::log::error(
+        DataError("must be 0 to 3, got " + std::to_string(batteryLevel) + "; clamped", "batteryLevel")
+            .in_record_named(object().name())
+            .what());
     batteryLevel = std::clamp(batteryLevel, 0, kLevels - 1);
   }
   if (auto fault = CheckAuthored()) {
@@ -119,6 +135,7 @@ engine::Object* BatteryController::Hand() const { return Track::HandObject(); }
 
 void BatteryController::on_update() {
   const float dt = time().delta_time;
+  CheckOnce();
   timer += dt;
   particleTimer += dt;
   if (!usable_) return;
@@ -208,6 +225,7 @@ void BatteryController::LevelDown() {
 // --- hits -----------------------------------------------------------------------------------------
 
 void BatteryController::CreateBattery(float power) {
+  CheckOnce();  // a hit may come before the first frame
   if (timer < kThrottle || !usable_) return;
   Main::require(Main::CORE::FX, "FX").Play("Rigid");
   timer = 0;
@@ -235,8 +253,9 @@ void BatteryController::AnimateBox() {
   Object& spinner = body.child(0);
   auto spin = [&] {
     if (tweens.count(spinner.handle_id()) > 0) return;  // one endless spin per spinner
-    tweens.rotate(spinner, spinner.local_euler_angles() + Vec3{0, 0, 360}, 150, engine::RotateMode::Beyond360,
-                  engine::Space::Local)
+    tweens
+        .rotate(spinner, spinner.local_euler_angles() + Vec3{0, 0, 360}, 150, engine::RotateMode::Beyond360,
+                engine::Space::Local)
         .set_speed_based()
         .set_loops(engine::kEndless, engine::LoopType::Restart);
   };
@@ -264,10 +283,12 @@ void BatteryController::AnimateBox() {
     default: {
       Object& flap = currentBox->child(2);
       engine::Ref<Object> ref(flap);
-      tweens.rotate(flap, {-90, 0, 0}, 0.2f, engine::RotateMode::Shortest, engine::Space::Local).on_complete([ref] {
-        if (Object* f = ref.get())
-          engine::tweens(*f->engine()).rotate(*f, {0, 0, 0}, 0.2f, engine::RotateMode::Shortest, engine::Space::Local);
-      });
+      tweens.rotate(flap, {-90, 0, 0}, 0.2f, engine::RotateMode::Shortest, engine::Space::Local)
+          .on_complete([ref] {
+            if (Object* f = ref.get())
+              engine::tweens(*f->engine())
+                  .rotate(*f, {0, 0, 0}, 0.2f, engine::RotateMode::Shortest, engine::Space::Local);
+          });
       break;
     }
   }
@@ -283,7 +304,9 @@ void BatteryController::SpawnPiece() {
   sm->myBatteryLevel = static_cast<float>(batteryLevel);
   if (auto* mesh = sm->myBlendShapes.get()) {
     mesh->set_blend_shape_weight(0, 100);
-    engine::tween_blend_shape_weight(tweens, *mesh, 0, 0, 1).set_delay(0.3f).set_ease(engine::Ease::InOutBack);
+    engine::tween_blend_shape_weight(tweens, *mesh, 0, 0, 1)
+        .set_delay(0.3f)
+        .set_ease(engine::Ease::InOutBack);
   }
   piece.set_parent(batterySlotList[static_cast<std::size_t>(index)].get(), true);
   if (piece.child_count() > 0) piece.child(0).set_local_scale({1.5f, 1.5f, 1.5f});

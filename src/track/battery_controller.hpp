@@ -15,7 +15,7 @@
 // frame the station also checks what it was authored with: four piece and four box templates (boxes
 // laid out as below), at least one slot, the charge bar and a box shown; a fault is logged as a data
 // error naming the station and the field, and the station then stays idle (hits do nothing). A
-// batteryLevel outside 0..3 is clamped, with a logged error.
+// batteryLevel outside 0..3 is clamped and a negative index set to 0, each with a logged error.
 //
 // Box layout: child 0 the body (a SkinnedMeshRenderer, blend shape 0) whose child 0 is the spinner;
 // child 1 the spawn point of pieces; child 2 the flap. A box template that is an object of the
@@ -110,9 +110,12 @@ class BatteryController : public engine::Component, public Tools::LevelEditor::I
   void SendWaiting(bool passBonus);
   [[nodiscard]] engine::Object* Hand() const;
   [[nodiscard]] std::optional<engine::DataError> CheckAuthored() const;
+  /// Checks the authored station once (before its first frame, or at an earlier hit).
+  void CheckOnce();
 
   std::array<engine::Ref<engine::Object>, kLevels> boxCopies_;  // the copy made for each level
   bool usable_ = true;
+  bool checked_ = false;
 };
 
 }  // namespace Ravelio

@@ -37,7 +37,7 @@ class BatterySM : public Tools::States::StateMachine {
     ENGINE_JSON_FIELDS(ParameterData, machineID)
   };
 
-  engine::Ref<HandController> myTargetHand;              ///< the gate that receives the piece
+  engine::Ref<HandController> myTargetHand;                ///< the gate that receives the piece
   engine::Ref<engine::SkinnedMeshRenderer> myBlendShapes;  ///< the visual's mesh (child 0)
   float myBatteryLevel = 0;                                ///< experience value; set by the station
   ParameterData Data;

@@ -1,5 +1,6 @@
 #include "track/multiplier_gate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -66,7 +67,9 @@ void MultiplierGate::LoadParameters(std::string_view json) {
   if (auto fault = CheckParameters(Data); fault && !error) error = fault;
   if (SwingFault(Data)) Data.MoveTime = before.MoveTime;
   if (ThresholdFault(Data)) Data.unlockThreshold = before.unlockThreshold;
-  // The gate shows what it holds now, whatever the record's faults.
+  // The gate shows what it holds now, whatever the record's faults, and also when it was loaded or hit
+  // less than 0.2 s ago (the throttle would drop the refresh and leave stale texts).
+  timer = std::max(timer, kThrottle);
   UpdateGate(0);
   if (error) throw *error;
 }
@@ -77,10 +80,13 @@ float MultiplierGate::UnlockProgress() const {
 }
 
 void MultiplierGate::ShowUnlockProgress() {
-  auto& tweens = engine::tweens(*engine());
   required(multiShootGroup, "multiShootGroup").set_active(true);
-  engine::tween_fill_amount(tweens, required(fillAmaount, "fillAmaount"), UnlockProgress(), 0.15f)
-      .set_ease(engine::Ease::InCubic);
+  engine::Image& bar = required(fillAmaount, "fillAmaount");
+  if (engine())
+    engine::tween_fill_amount(engine::tweens(*engine()), bar, UnlockProgress(), 0.15f)
+        .set_ease(engine::Ease::InCubic);
+  else
+    bar.set_fill_amount(UnlockProgress());  // a template has no tweens: show the end value
   if (!(Data.unlockThreshold > 0) || Data.currentHitValue >= Data.unlockThreshold) Data.isLock = false;
   ChangeColor(UnlockProgress());
 }
@@ -133,14 +139,20 @@ void MultiplierGate::UpdateGate(float amaount) {
 }
 
 void MultiplierGate::ChangeColor(float _value) {
-  auto& tweens = engine::tweens(*engine());
+  // Colours move over 0.1 s in a scene; a template (edited by the level tools) takes them at once.
+  auto tint = [this](auto& graphic, engine::Color to) {
+    if (engine())
+      engine::tween_color(engine::tweens(*engine()), graphic, to, 0.1f);
+    else
+      graphic.set_color(to);
+  };
   engine::ProceduralImage& image = required(gateImage, "gateImage");
   if (Data.Type == PowerType::MULTIDAMAGE) {
     engine::Object& group = required(multiShootGroup, "multiShootGroup");
     if (Data.isLock) {
       ShowLockVisuals(group, true);
       image.set_gradient(gradientGray);
-      engine::tween_color(tweens, image, collorGray, 0.1f);
+      tint(image, collorGray);
       return;
     }
     ShowLockVisuals(group, false);
@@ -149,8 +161,8 @@ void MultiplierGate::ChangeColor(float _value) {
   const bool green = _value > -1;
   image.set_gradient(green ? gradientRed : gradientGreen);
   const engine::Color color = green ? collorGreen : collorRed;
-  engine::tween_color(tweens, image, color, 0.1f);
-  if (auto* banner = gateBanner.get()) engine::tween_color(tweens, *banner, color, 0.1f);
+  tint(image, color);
+  if (auto* banner = gateBanner.get()) tint(*banner, color);
 }
 
 void MultiplierGate::GateOscillatoryMotion() {
@@ -196,6 +208,9 @@ void MultiplierGate::on_update() {
 
 void MultiplierGate::on_volume_enter(engine::Collider& other) {
   if (!other.object().compare_tag("Player")) return;
+  // A gate quieted by a neighbour's slide-down hears the hand no more: the hand's volume stays a
+  // trigger, so the pair itself still forms.
+  if (const auto* own = object().get_component<engine::Collider>(); own && !own->is_trigger()) return;
   switch (Data.Type) {
     case PowerType::FIRERATE:
       Track::HandSetValues("Fire RATE", Data.FireRate, false);
@@ -215,13 +230,13 @@ void MultiplierGate::SlideDown() {
   engine::tweens(*engine()).move_axis(object(), engine::Axis::Y, -2, 0.15f).on_complete([self] {
     if (auto* o = self.get()) o->set_active(false);
   });
-  // Everything around the gate stops raising entries at once, the gate itself and a neighbour too;
-  // the hand's own volume stays a trigger, or it would hear no further track object.
+  // Every object around the gate stops raising entries at once (all its volumes), the gate itself and a
+  // neighbour too; the hand's own volume stays a trigger, or it would hear no further track object.
   auto& physics = engine::Physics::of(*engine());
   const engine::LayerMask notTheHand =
       engine::kAllLayers & ~engine::layer_bit(PlayerController::PlayerControllerSM::kLayer);
   for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
-    c->set_trigger(false);
+    for (engine::Collider* v : c->object().get_components<engine::Collider>()) v->set_trigger(false);
 }
 
 void MultiplierGate::CreateParticle(engine::Vec3 position) {

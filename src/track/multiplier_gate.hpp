@@ -6,13 +6,17 @@
 //
 // A level object: its parameters are `Data`, read and written as JSON by LoadParameters /
 // SaveParameters. LoadParameters always refreshes the gate (texts, colour, lock visuals) with
-// UpdateGate(0), also after a record with bad members.
+// UpdateGate(0), also after a record with bad members. On a template (no scene, no tweens) the
+// refresh and RefreshForEditor set colours and the progress bar at once; punches need a scene.
 //
 // Data limits (refused with an engine::DataError naming the field; the previous value stays):
 //   - `unlockThreshold` must be above 0 on a MULTIDAMAGE gate;
 //   - `MoveTime` must be above 0 on a gate with `canMove`.
 // A gate whose record still breaks them (authored in a level template) counts a threshold of 0 or
 // less as reached and does not swing; it logs the fault once, before its first frame.
+//
+// Entry: a gate hands over its value only while the volume on its root is a trigger; a slide-down
+// within 3 units (its own or a neighbour's) turns it solid, so side-by-side gates give one value.
 //
 // Shape of the scene object: a trigger volume on the root (the hand's volume, tagged "Player", enters
 // it); a hit volume tagged "Multiplier" two levels below the root (the beam finds the gate through the
@@ -82,10 +86,12 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
   /// A pooled hit particle at `position` (world), at most one per 0.2 s, returned after 3 s.
   void CreateParticle(engine::Vec3 position);
   [[nodiscard]] std::string SaveParameters() const override;
-  /// Applies the members present in `json`, refuses out-of-limit ones, then UpdateGate(0); throws
-  /// engine::DataError for the first bad member after the refresh.
+  /// Applies the members present in `json`, refuses out-of-limit ones, then UpdateGate(0) past the
+  /// throttle (so the gate always shows what it holds); throws engine::DataError for the first bad
+  /// member after the refresh.
   void LoadParameters(std::string_view json) override;
-  /// Sinks the gate to world y -2 in 0.15 s, then deactivates it; turns the volumes around it solid.
+  /// Sinks the gate to world y -2 in 0.15 s, then deactivates it; at once turns solid every volume of
+  /// each object (but the hand) with a volume within 3 units of a point 0.5 above the gate.
   void SlideDown();
   /// Starts the bob of `gateTransform` (local y to 0.1 and back, 1 s each way, forever).
   void GateOscillatoryMotion();

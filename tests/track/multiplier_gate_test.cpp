@@ -180,7 +180,7 @@ TEST_F(GateTest, TheLevelLoaderReportsABadGateRecordAndTheGateShowsTheGoodPart) 
   lvl::LevelObject r;
   r.Object = content::kMultiDamageGatePath;
   r.ParametersJSON = R"({"currentHitValue": 3, "unlockThreshold": 0})";
-  r.RootTransfrom.LocalPosition = {0, 0, 20};  // ahead of the scene's hand, which would run it through
+  r.RootTransfrom.LocalPosition = {0, 0, 10};  // ahead of the hand
   data->levelObjects.push_back(r);
   auto* editor = e->find_first<lvl::LevelEditor>();
   editor->Clear();
@@ -214,6 +214,7 @@ TEST_F(GateTest, TheSwingFollowsGameTimeAndABadPeriodNeverMovesTheGate) {
 
 TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   auto& g = gate(content::kRangeGatePath, R"({"Range": 30})");
+  auto& neighbour = gate(content::kRangeGatePath, R"({"Range": 30})", {2.5f, 0, 10});
   auto& physics = engine::Physics::of(*e);
 
   // A body that is not the hand passes through: nothing happens.
@@ -226,38 +227,39 @@ TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   EXPECT_TRUE(g.object().get_component<engine::Collider>()->is_trigger());
   other.set_active(false);
 
-  auto& hand = e->create_object("Hand");
-  hand.set_tag("Player");
-  hand.set_position({0, 1, 0});
-  hand.add_component<engine::Rigidbody>().set_kinematic(true);
-  hand.add_component<engine::BoxCollider>(engine::Vec3{1, 1, 1}).set_trigger(true);
-  auto& player = hand.add_component<Ravelio::PlayerController::PlayerControllerSM>();
-  frames(1);
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  engine::Object& hand = player.object();
   const float range = player.fireRange;
-  hand.set_position({0, 1, 10});
+  hand.set_position({0, 0, 10});
   frames(2);
   EXPECT_NEAR(player.fireRange, std::min(25.0f, range + 30.0f / 100), 1e-5f);
   for (auto* c : physics.overlap_sphere(g.object().position() + engine::Vec3{0, 0.5f, 0}, 3))
-    EXPECT_FALSE(c->is_trigger()) << c->object().name();
+    EXPECT_EQ(c->is_trigger(), &c->object() == &hand) << c->object().name();  // the hand's stays a trigger
   seconds(0.15f);
   EXPECT_FALSE(g.object().active_self());
+
+  // The gate beside it went quiet too: running into it hands over nothing.
+  EXPECT_FALSE(neighbour.object().get_component<engine::Collider>()->is_trigger());
+  const float after = player.fireRange;
+  hand.set_position({2.5f, 0, 10});
+  frames(3);
+  EXPECT_FLOAT_EQ(player.fireRange, after);
+  EXPECT_TRUE(neighbour.object().active_self());
 }
 
 TEST_F(GateTest, EnteringPassesTheLockFlag) {
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  engine::Object& hand = player.object();
   for (bool locked : {true, false}) {
+    hand.set_position({0, 0, 0});
+    frames(1);
     auto& g = gate(content::kMultiDamageGatePath,
                    std::string("{\"isLock\": ") + (locked ? "true" : "false") + ", \"unlockThreshold\": 10}",
                    {0, 0, 10});
-    auto& hand = e->create_object("Hand");
-    hand.set_tag("Player");
-    hand.add_component<engine::Rigidbody>().set_kinematic(true);
-    hand.add_component<engine::BoxCollider>(engine::Vec3{1, 1, 1}).set_trigger(true);
-    auto& player = hand.add_component<Ravelio::PlayerController::PlayerControllerSM>();
     player.isMultiShoot = locked;
-    hand.set_position({0, 1, 10});
+    hand.set_position({0, 0, 10});
     frames(2);
     EXPECT_EQ(player.isMultiShoot, !locked) << locked;
-    e->destroy(hand);
     e->destroy(g.object());
     frames(1);
   }
@@ -294,4 +296,33 @@ TEST_F(GateTest, TheEditStepShowsTheCurrentState) {
   frames(6);
   EXPECT_TRUE(green(g));
   EXPECT_EQ(lock_visuals_shown(g), 0);
+}
+
+TEST_F(GateTest, AnUnknownKindShowsNothingHandsNothingButStillSinks) {
+  auto& g = gate(content::kFireRateGatePath, R"({"Type": 5, "FireRate": 3})");
+  auto& player = *Ravelio::PlayerController::PlayerControllerSM::instance;
+  seconds(0.2f);
+  g.UpdateGate(4);
+  EXPECT_FLOAT_EQ(g.Data.FireRate, 3);
+  EXPECT_EQ(g.T_Power->text(), "");
+  const float rate = player.fireRate, range = player.fireRange;
+  const bool multi = player.isMultiShoot;
+  player.object().set_position({0, 0, 10});
+  seconds(0.2f);
+  EXPECT_FALSE(g.object().active_self());
+  EXPECT_EQ(player.fireRate, rate);
+  EXPECT_EQ(player.fireRange, range);
+  EXPECT_EQ(player.isMultiShoot, multi);
+}
+
+TEST_F(GateTest, ATemplateTakesItsParametersAndShowsThemAtOnce) {
+  auto tmpl = content::BuildMultiplierGate(PowerType::FIRERATE,
+                                           *e->resources().load_template(content::kGateHitParticlePath));
+  auto& g = *tmpl->get_component<MultiplierGate>();
+  g.LoadParameters(R"({"FireRate": -3})");
+  EXPECT_EQ(g.T_Level->text(), "-3");
+  EXPECT_EQ(g.gateImage->color(), g.collorRed);
+  g.LoadParameters(R"({"Type": 2, "isLock": true, "currentHitValue": 5})");
+  EXPECT_FLOAT_EQ(g.fillAmaount->fill_amount(), 0.5f);
+  EXPECT_EQ(g.gateImage->color(), g.collorGray);
 }
