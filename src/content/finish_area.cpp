@@ -63,11 +63,6 @@ std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
   auto& area = root->add_component<FinishSlotMultiplier>();
   area.finishSlotParentTemplate = resources.load_template(kFinishRowPath);
 
-  Object& line = root->create_child("FinishLine");
-  line.set_tag("Finish");
-  line.set_layer(kTrackTriggerLayer);
-  line.add_component<engine::BoxCollider>(Vec3{8, 3, 0.5f}, Vec3{0, 1.5f, 0}).set_trigger(true);
-
   Object& spinner = root->create_child("RotateObj");
   spinner.set_local_position({0, 6, 40});
   spinner.add_component<engine::MeshRenderer>("finish_spinner");

@@ -7,8 +7,8 @@
 //   touched by the hand); children "Platform" (punched), "Money" (Money worth 10), "HpText" (the hit
 //   points) and "Particle" (played on every accepted hit).
 // "Templates/FinishArea": root "FinishArea" (FinishSlotMultiplier laying out 20 copies of the row),
-//   children "FinishLine" (trigger tagged "Finish", where the finish camera takes over), "RotateObj"
-//   (spins; pulses with an authored tween) and "HighScoreTable" (the best-score marker).
+//   children "RotateObj" (spins; pulses with an authored tween) and "HighScoreTable" (the best-score
+//   marker). The finish line in front of it is a template of its own ("Templates/FinishLine").
 // "Templates/Money": a loose pick-up tagged "Money" worth 10, with a trigger volume.
 // "Effects/CapsuleHit": the pooled hit effect of a capsule.
 #include <memory>

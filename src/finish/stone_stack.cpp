@@ -66,19 +66,21 @@ struct Placement {
 }  // namespace
 
 void StoneStack::LoadParameters(std::string_view json) {
-  const StoneType before = Data.stoneType;
+  // Only values that this text brings in are checked: an earlier fault was reported when it came.
+  const ParameterData before = Data;
   std::optional<engine::DataError> error;
   try {
     engine::json::read(Data, json);
   } catch (const engine::DataError& e) {
     error = e;
   }
-  if (!error && (Data.stoneLockLimit < 0 || Data.stoneLockLimit > kMaxLockPieces))
+  if (!error && Data.stoneLockLimit != before.stoneLockLimit &&
+      (Data.stoneLockLimit < 0 || Data.stoneLockLimit > kMaxLockPieces))
     error = engine::DataError("expected 0 to 7 lock pieces, got " + std::to_string(Data.stoneLockLimit),
                               "stoneLockLimit");
   int type = int(Data.stoneType);
   if (type < 0 || type > int(StoneType::VeryHigh)) {
-    Data.stoneType = before;
+    Data.stoneType = before.stoneType;
     if (!error)
       error = engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
   }
@@ -179,13 +181,16 @@ void StoneStack::AddXp(float xp) {
   if (imageFillAmaount) tw.stop(*imageFillAmaount);
   if (UIelements) UIelements->set_active(true);
 
-  const float durability = Durability();
+  float durability = Durability();
   if (durability <= 0) return;
   currentXP += xp;
   if (imageFillAmaount)
     engine::tween_fill_amount(tw, *imageFillAmaount, currentXP / durability, kFillSeconds);
   // With a positive durability this runs at most once: the experience is 0 after a level-up.
-  while (currentXP >= Durability()) LevelUp();
+  while (durability > 0 && currentXP >= durability) {
+    LevelUp();
+    durability = Durability();
+  }
 }
 
 void StoneStack::DropLockPiece() {
@@ -229,7 +234,8 @@ void StoneStack::LevelChange() {
   }
   Object& model = *currentStone;
   model.set_local_scale(scale);
-  model.set_active(true);
+  // A stack collected while it grew has handed its stone over; it shows nothing more.
+  if (!isStoneCollected) model.set_active(true);
   auto& tw = engine::tweens(*engine());
   tw.rotate(model, {0, -360, 0}, kSpinSeconds, engine::RotateMode::Beyond360, engine::Space::Local);
   engine::Ref<StoneStack> self = this;

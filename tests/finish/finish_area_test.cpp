@@ -6,6 +6,7 @@
 #include "platform/camera.hpp"
 #include "platform/physics.hpp"
 #include "platform/tween.hpp"
+#include "player/electric.hpp"
 
 using namespace Ravelio;
 
@@ -88,7 +89,13 @@ TEST_P(HighScoreMarker, SitsOnTheStoredRowAndIsHiddenInTheFirstLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HighScoreMarker,
                          ::testing::Values(MarkerCase{7, 1, true, 31}, MarkerCase{-1, 1, true, 3},
-                                           MarkerCase{19, 3, true, 79}, MarkerCase{7, 0, false, 31}));
+                                           MarkerCase{19, 3, true, 79}, MarkerCase{7, 0, false, 31}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& info) {
+                           const MarkerCase& c = info.param;
+                           return (c.stored < 0 ? std::string("NoScore")
+                                                : "Score" + std::to_string(c.stored)) +
+                                  "Level" + std::to_string(c.last_level);
+                         });
 
 TEST_F(FinishAreaTest, HitsFasterThanTheShakeRateAreDropped) {
   start();
@@ -190,6 +197,15 @@ TEST_F(FinishAreaTest, ABurstCapsuleMeetsNeitherBeamsNorTheHand) {
   ASSERT_TRUE(ray());
   EXPECT_EQ(ray()->collider->object().get_component<FinishCapsule>(), &capsule(1));
   EXPECT_EQ(counter.enters, 0);
+
+  // The hand's own beam reaches the next row at once.
+  hand_->power = 3;
+  Object& emitter = *hand_->laserHands[0];
+  emitter.set_active(true);
+  emitter.set_position(from);
+  emitter.get_component<Electric>()->SetLighting();
+  EXPECT_FLOAT_EQ(capsule(1).currentHp, 5 - 3);
+  EXPECT_TRUE(first.object().active_self());
 }
 
 TEST_F(FinishAreaTest, PooledEffectsGoBack) {

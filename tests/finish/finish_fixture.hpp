@@ -1,5 +1,5 @@
 #pragma once
-// A real game scene with the finish templates, and a hand for the parts that reach the player.
+// A real game scene (with its hand rig) and the finish templates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,21 +39,8 @@ class FinishSceneTest : public GameSceneTest {
   }
   engine::Pool& pool() { return e->service<engine::Pool>(); }
 
-  /// The scene's hand (from the hand rig), given the two templates that the finish uses from it: the
-  /// money burst and the floating money text (first child with an image).
+  /// The scene's hand, from the hand rig.
   Ravelio::PlayerController::PlayerControllerSM& hand() {
-    auto& h = *Ravelio::PlayerController::PlayerControllerSM::instance;
-    if (!h.dollarBlastParticle) {
-      auto burst = Object::make_template("DollarBlast");
-      burst->add_component<engine::ParticleSystem>(1.0f);
-      h.dollarBlastParticle = &e->resources().add_template("Tests/DollarBlast", std::move(burst));
-    }
-    if (!h.text_Money) {
-      auto text = Object::make_template("TextMoney");
-      text->add_component<engine::Text>("+0$");
-      text->create_child("Icon").add_component<engine::Image>("dollar");
-      h.text_Money = &e->resources().add_template("Tests/TextMoney", std::move(text));
-    }
-    return h;
+    return *Ravelio::PlayerController::PlayerControllerSM::instance;
   }
 };
