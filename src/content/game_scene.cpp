@@ -1,6 +1,7 @@
 #include "content/game_scene.hpp"
 
 #include "content/battery_stations.hpp"
+#include "content/designer_tables.hpp"
 #include "content/finish_area.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
@@ -93,12 +94,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   Object& upgrade_items = engine::create_ui_object(canvas_object, "UpgradeItems", {1080, 400});
   data.conveyor = &conveyor;
   data.upgradeItems = &upgrade_items;
-  data.defaultFinishGiveMoney = 100;
-  data.finishBlockGiveMoneyAmaount = 5;
-  data.handEvolveLimit = {10, 20, 40, 80, 160, 320};
-  data.stoneDurability = {10, 20, 40, 80, 160, 320};
-  data.stackHandIcons = {"hand_0", "hand_1", "hand_2", "hand_3", "hand_4", "hand_5"};
-  data.lightingMaterial = LightingMaterials();
+  ApplyDesignerTables(LoadDesignerTables(e.resources().assets_dir()), data);
 
   // The toggles set the stored settings when the player flips them.
   sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
