@@ -285,3 +285,20 @@ TEST_F(BeamTest, FinishLightingFlickersBetweenItsPointsAndHitsNothing) {
   EXPECT_FLOAT_EQ(deco.randomness, 0.3f);
   EXPECT_EQ(hits(g), 0);
 }
+
+TEST_F(BeamTest, StoneInSlotZeroFiresTheMainBeamTwiceInOneShot) {
+  // Two rows ahead: the first shot of emitter 0 bursts the near capsule, the second reaches the far one.
+  engine::Object& nearRow = place(Ravelio::Content::kFinishRowPath, {0, 0, emitter_z() + 4});
+  engine::Object& farRow = place(Ravelio::Content::kFinishRowPath, {0, 0, emitter_z() + 8});
+  Ravelio::FinishCapsule& nearOne = *nearRow.get_component<Ravelio::FinishSlot>()->slotList[1];
+  Ravelio::FinishCapsule& farOne = *farRow.get_component<Ravelio::FinishSlot>()->slotList[1];
+  nearOne.currentHp = 1;
+  farOne.currentHp = 5;
+  add_stone(0, 0);
+  start_run();
+  hand().power = 1;
+  frames(10);  // past the capsules' first 0.15 s
+  model(0).get_component<Ravelio::PlayerController::HandAC>()->ShootEnable();
+  EXPECT_TRUE(nearOne.isExplode);
+  EXPECT_EQ(farOne.currentHp, 4);
+}
