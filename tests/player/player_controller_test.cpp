@@ -143,8 +143,15 @@ TEST_F(HandTest, HandUpMovesTheStonesAndHidesTheOldModelAfterItsShrink) {
   EXPECT_EQ(beam(3)->shared_material(), nullptr);
   EXPECT_NE(beam(0)->shared_material(), data().lightingMaterial[1]);  // a copy
 
-  // 0.35 s at 0.02 s frames: the shrink completes in its 18th update.
-  frames(17);
+  // The tweens first update in the next frame with its whole duration: the 0.2 s grow completes in
+  // its 10th update (the 1 s one keeps running), the 0.35 s shrink in its 18th.
+  auto& tweens = e->service<engine::Tweens>();
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 2);
+  frames(9);
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 2);
+  frames(1);
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 1);
+  frames(7);
   EXPECT_TRUE(model(0).active_self());
   frames(1);
   EXPECT_FALSE(model(0).active_self());
