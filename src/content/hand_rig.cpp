@@ -17,7 +17,6 @@ namespace {
 using engine::Object;
 using engine::Vec3;
 
-
 // The shooting clip: one second at speed 1, the beams switched on early in the swing.
 constexpr float kShootClipLength = 1.0f;
 constexpr float kShootEnableTime = 0.25f;
