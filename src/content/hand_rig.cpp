@@ -17,11 +17,6 @@ namespace {
 using engine::Object;
 using engine::Vec3;
 
-// Beam colours by level: white, green, blue, purple, orange, red.
-constexpr engine::Color kLevelColors[kHandModelCount] = {{1, 1, 1, 1},       {0.3f, 1, 0.4f, 1},
-                                                         {0.3f, 0.6f, 1, 1}, {0.7f, 0.3f, 1, 1},
-                                                         {1, 0.6f, 0.1f, 1}, {1, 0.2f, 0.2f, 1}};
-
 // The shooting clip: one second at speed 1, the beams switched on early in the swing.
 constexpr float kShootClipLength = 1.0f;
 constexpr float kShootEnableTime = 0.25f;
@@ -96,17 +91,6 @@ std::shared_ptr<const engine::AnimatorController> HandParentController() {
   spin.can_transition_to_self = true;
   c->add_transition("Rotate", "Idle").after(1.0f);
   return c;
-}
-
-std::vector<std::shared_ptr<engine::Material>> LightingMaterials() {
-  std::vector<std::shared_ptr<engine::Material>> out;
-  for (int level = 0; level < kHandModelCount; ++level) {
-    auto m = std::make_shared<engine::Material>("Lighting_" + std::to_string(level), "Unlit/Lightning");
-    m->set_color(kLevelColors[level]);
-    m->set_texture(engine::Material::kMainTex, "lightning_strip");
-    out.push_back(std::move(m));
-  }
-  return out;
 }
 
 std::unique_ptr<Object> MakeDollarBlast() {

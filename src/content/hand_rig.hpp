@@ -33,8 +33,6 @@ inline constexpr int kHandSlotCounts[kHandModelCount] = {3, 3, 4, 4, 5, 5};
 std::shared_ptr<const engine::AnimatorController> HandModelController();
 /// The controller of the models' parent: "Idle" and a one-off "Rotate" on "isRotate".
 std::shared_ptr<const engine::AnimatorController> HandParentController();
-/// The beam colours of hand and stone levels 0..5, for the game data's lightingMaterial.
-std::vector<std::shared_ptr<engine::Material>> LightingMaterials();
 
 /// The money burst at a pick-up, the floating money text (its first child an image) and the beam's
 /// stone-hit effect: templates the rig refers to.

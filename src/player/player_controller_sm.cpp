@@ -83,20 +83,23 @@ void PlayerControllerSM::HandAnimationSpeed() {
   }
 }
 
-bool PlayerControllerSM::IsRunning() const { return StateName() == std::optional<std::string>("Move"); }
+bool PlayerControllerSM::IsRunning() const { return currentState && currentState->ClassName() == "Move"; }
 
 void PlayerControllerSM::FireBeams(bool playFeedback) {
-  auto fire = [this](std::size_t i) {
+  // A faulty model would fire every shot: report its fault once per model change.
+  auto fault = [this](const std::string& what) {
+    if (beamFaultReported_) return;
+    beamFaultReported_ = true;
+    ReportDataFault(*this, "laserHands", what);
+  };
+  auto fire = [&](std::size_t i) {
     engine::Object* emitter = i < laserHands.size() ? laserHands[i].get() : nullptr;
-    if (!emitter) {
-      ReportDataFault(*this, "laserHands", "no beam emitter for slot " + std::to_string(i));
-      return;
-    }
+    if (!emitter) return fault("no beam emitter for slot " + std::to_string(i));
     emitter->set_active(true);
     if (auto* beam = emitter->get_component<Electric>())
       beam->SetLighting();
     else
-      ReportDataFault(*this, "laserHands", "beam emitter '" + emitter->name() + "' has no Electric");
+      fault("beam emitter '" + emitter->name() + "' has no Electric");
   };
   for (std::size_t i = 0; i < stoneSlots.size(); ++i) {
     if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play("Rigid");
@@ -134,6 +137,7 @@ void PlayerControllerSM::HandUp(int level) {
 
   currentHandIndex = level;
   currentHand = model;
+  beamFaultReported_ = false;
   model->set_active(true);
   if (handParentAC) handParentAC->set_trigger(kIsRotate);
   tweens.scale(*model, kModelScale, 0.2f).set_ease(engine::Ease::OutExpo);

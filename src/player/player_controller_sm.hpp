@@ -128,7 +128,8 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   void visit_refs(engine::RefVisitor& v) override;
 
  private:
-  bool wasIdleFire_ = false;  // fireRate was 0.25 or below at the last HandAnimationSpeed
+  bool wasIdleFire_ = false;        // fireRate was 0.25 or below at the last HandAnimationSpeed
+  bool beamFaultReported_ = false;  // a shot met a missing emitter of the model in use
 };
 
 }  // namespace Ravelio::PlayerController

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "hand_fixture.hpp"
+#include "player/hand_ac.hpp"
 
 TEST_F(HandTest, HandUpWithoutAModelForTheLevelIsReportedAndChangesNothing) {
   load();
@@ -92,4 +93,16 @@ TEST_F(HandTest, ShortBeamMaterialTableIsReportedAtSetUpAndNeverReadPast) {
   Stone& s = add_stone(0, 5);
   s.FixColor();
   EXPECT_TRUE(log.has(engine::log::Level::Error, "lightingMaterial: no material for level 5"));
+}
+
+TEST_F(HandTest, ShotsOnAModelWithoutEmittersReportItOnce) {
+  load();
+  start_run();
+  add_stone(2, 0);
+  hand().laserHands.resize(2);  // slot 2 has a stone but no emitter
+  auto& events = *model(0).get_component<Ravelio::PlayerController::HandAC>();
+  events.ShootEnable();
+  events.ShootEnable();
+  EXPECT_EQ(log.count(engine::log::Level::Error, "laserHands: no beam emitter for slot 2"), 1u);
+  EXPECT_TRUE(hand().laserHands[0]->active_self());
 }

@@ -13,6 +13,7 @@
 #include "hand_fixture.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
+#include "player/finish_hand_lighting.hpp"
 #include "player/hand_ac.hpp"
 #include "track/battery_controller.hpp"
 #include "track/multiplier_gate.hpp"
@@ -267,4 +268,37 @@ TEST_F(BeamTest, ContinuousFireLightsTheBeamsWheneverItBegins) {
   EXPECT_FALSE(emitter(2).active_self());
   s.FixColor();
   EXPECT_TRUE(emitter(2).active_self());
+}
+
+TEST_F(BeamTest, FinishLightingFlickersBetweenItsPointsAndHitsNothing) {
+  engine::Object& o = e->create_object("FinishLightning");
+  o.add_component<engine::LineRenderer>();
+  auto& deco = o.add_component<FinishHandLighting>();
+  deco.transformPointA = &o.create_child("A");
+  deco.transformPointB = &o.create_child("B");
+  deco.transformPointB->set_local_position({0, 0, 6});
+  Gate& g = gate_ahead(3);
+  frames(3);  // set up, then redrawn once 0.05 s have passed
+  EXPECT_EQ(o.get_component<engine::LineRenderer>()->position_count(), 2);
+  EXPECT_FLOAT_EQ(deco.mainTextureScale.x, 3);
+  EXPECT_FLOAT_EQ(o.get_component<engine::LineRenderer>()->material()->get_texture_scale("_MainTex").x, 3);
+  EXPECT_FLOAT_EQ(deco.randomness, 0.3f);
+  EXPECT_EQ(hits(g), 0);
+}
+
+TEST_F(BeamTest, StoneInSlotZeroFiresTheMainBeamTwiceInOneShot) {
+  // Two rows ahead: the first shot of emitter 0 bursts the near capsule, the second reaches the far one.
+  engine::Object& nearRow = place(Ravelio::Content::kFinishRowPath, {0, 0, emitter_z() + 4});
+  engine::Object& farRow = place(Ravelio::Content::kFinishRowPath, {0, 0, emitter_z() + 8});
+  Ravelio::FinishCapsule& nearOne = *nearRow.get_component<Ravelio::FinishSlot>()->slotList[1];
+  Ravelio::FinishCapsule& farOne = *farRow.get_component<Ravelio::FinishSlot>()->slotList[1];
+  nearOne.currentHp = 1;
+  farOne.currentHp = 5;
+  add_stone(0, 0);
+  start_run();
+  hand().power = 1;
+  frames(10);  // past the capsules' first 0.15 s
+  model(0).get_component<Ravelio::PlayerController::HandAC>()->ShootEnable();
+  EXPECT_TRUE(nearOne.isExplode);
+  EXPECT_EQ(farOne.currentHp, 4);
 }

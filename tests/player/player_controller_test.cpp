@@ -137,14 +137,21 @@ TEST_F(HandTest, HandUpMovesTheStonesAndHidesTheOldModelAfterItsShrink) {
   // Beams take the colour of the stone in their slot (the default remote switch); an empty slot's
   // beam keeps its material.
   auto beam = [&](std::size_t i) { return hand().laserHands[i]->get_component<engine::LineRenderer>(); };
-  EXPECT_EQ(beam(0)->shared_material()->name(), "Lighting_1");
-  EXPECT_EQ(beam(1)->shared_material()->name(), "Lighting_0");
-  EXPECT_EQ(beam(2)->shared_material()->name(), "Lighting_3");
+  EXPECT_EQ(beam(0)->shared_material()->name(), "Lighting 1");
+  EXPECT_EQ(beam(1)->shared_material()->name(), "Lighting 0");
+  EXPECT_EQ(beam(2)->shared_material()->name(), "Lighting 3");
   EXPECT_EQ(beam(3)->shared_material(), nullptr);
   EXPECT_NE(beam(0)->shared_material(), data().lightingMaterial[1]);  // a copy
 
-  // 0.35 s at 0.02 s frames: the shrink completes in its 18th update.
-  frames(17);
+  // The tweens first update in the next frame with its whole duration: the 0.2 s grow completes in
+  // its 10th update (the 1 s one keeps running), the 0.35 s shrink in its 18th.
+  auto& tweens = e->service<engine::Tweens>();
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 2);
+  frames(9);
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 2);
+  frames(1);
+  EXPECT_EQ(tweens.count(model(2).handle_id()), 1);
+  frames(7);
   EXPECT_TRUE(model(0).active_self());
   frames(1);
   EXPECT_FALSE(model(0).active_self());
@@ -241,7 +248,7 @@ TEST_F(HandTest, StoneColoursTheBeamOfItsSlotOrTheMainBeam) {
   EXPECT_EQ(inSlot.slotID, 2);
   EXPECT_EQ(inSlot.myElectric.get(), hand().laserHands[2]->get_component<Electric>());
   EXPECT_EQ(hand().laserHands[2]->get_component<engine::LineRenderer>()->shared_material()->name(),
-            "Lighting_4");
+            "Lighting 4");
   EXPECT_EQ(hand().power, 5);
 
   engine::Object& loose = hand().object().create_child("LooseStone");
@@ -256,9 +263,9 @@ TEST_F(HandTest, WithoutTheStoneSwitchEveryBeamTakesTheHandLevelColour) {
   std::ofstream(assets_dir + "/remote_config.json") << R"({"IsLightingHandCensor": false})";
   load();
   EXPECT_EQ(hand().laserHands[1]->get_component<engine::LineRenderer>()->shared_material()->name(),
-            "Lighting_0");
+            "Lighting 0");
   add_stone(0, 3);
   hand().HandUp(2);
   for (auto& emitter : hand().laserHands)
-    EXPECT_EQ(emitter->get_component<engine::LineRenderer>()->shared_material()->name(), "Lighting_2");
+    EXPECT_EQ(emitter->get_component<engine::LineRenderer>()->shared_material()->name(), "Lighting 2");
 }

@@ -43,9 +43,19 @@ TEST_F(HandTest, RunStartsOnTheFrameAfterTheGameStarts) {
 
 TEST_F(HandTest, RunStartsEvenWhenTheLevelEndedBeforeIt) {
   load();
+  data().GameState(Ravelio::Main::GameStates::Win);
+  frames(1);
+  EXPECT_EQ(hand().CurrentStateName(), "Move");
+  frames(10);
+  EXPECT_GT(hand().object().position().z, 0.3f);
+
+  // A lost level: the hand leaves Idle, then freezes at once.
+  load();
   data().GameState(Ravelio::Main::GameStates::Fail);
   frames(1);
   EXPECT_EQ(hand().CurrentStateName(), "Move");
+  frames(1);
+  EXPECT_EQ(hand().CurrentStateName(), "Stop");
 }
 
 TEST_F(HandTest, EveryFingerSteersWithinTheLimits) {
