@@ -137,9 +137,9 @@ TEST_F(HandTest, HandUpMovesTheStonesAndHidesTheOldModelAfterItsShrink) {
   // Beams take the colour of the stone in their slot (the default remote switch); an empty slot's
   // beam keeps its material.
   auto beam = [&](std::size_t i) { return hand().laserHands[i]->get_component<engine::LineRenderer>(); };
-  EXPECT_EQ(beam(0)->shared_material()->name(), "Lighting 1");
-  EXPECT_EQ(beam(1)->shared_material()->name(), "Lighting 0");
-  EXPECT_EQ(beam(2)->shared_material()->name(), "Lighting 3");
+  EXPECT_EQ(beam(0)->shared_material()->name(), "Lighting_1");
+  EXPECT_EQ(beam(1)->shared_material()->name(), "Lighting_0");
+  EXPECT_EQ(beam(2)->shared_material()->name(), "Lighting_3");
   EXPECT_EQ(beam(3)->shared_material(), nullptr);
   EXPECT_NE(beam(0)->shared_material(), data().lightingMaterial[1]);  // a copy
 
@@ -248,7 +248,7 @@ TEST_F(HandTest, StoneColoursTheBeamOfItsSlotOrTheMainBeam) {
   EXPECT_EQ(inSlot.slotID, 2);
   EXPECT_EQ(inSlot.myElectric.get(), hand().laserHands[2]->get_component<Electric>());
   EXPECT_EQ(hand().laserHands[2]->get_component<engine::LineRenderer>()->shared_material()->name(),
-            "Lighting 4");
+            "Lighting_4");
   EXPECT_EQ(hand().power, 5);
 
   engine::Object& loose = hand().object().create_child("LooseStone");
@@ -263,9 +263,9 @@ TEST_F(HandTest, WithoutTheStoneSwitchEveryBeamTakesTheHandLevelColour) {
   std::ofstream(assets_dir + "/remote_config.json") << R"({"IsLightingHandCensor": false})";
   load();
   EXPECT_EQ(hand().laserHands[1]->get_component<engine::LineRenderer>()->shared_material()->name(),
-            "Lighting 0");
+            "Lighting_0");
   add_stone(0, 3);
   hand().HandUp(2);
   for (auto& emitter : hand().laserHands)
-    EXPECT_EQ(emitter->get_component<engine::LineRenderer>()->shared_material()->name(), "Lighting 2");
+    EXPECT_EQ(emitter->get_component<engine::LineRenderer>()->shared_material()->name(), "Lighting_2");
 }
