@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.hpp"
-
 #include "platform/log.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -156,6 +156,24 @@ TEST_F(StoreTest, ValuesRoundTripAcrossInstancesBitExactly) {
   EXPECT_EQ(read_text(dir_ / "store.json"), first_file);
 }
 
+TEST_F(StoreTest, FileIsIndentedJsonWithSortedKeys) {
+  {
+    KeyValueStore s(dir_);
+    s.set_int("b", 2);
+    s.set_int("a \"quoted\"", -1);
+    s.set_float("x", 0.1f);
+    s.set_float("inf", std::numeric_limits<float>::infinity());
+  }
+  EXPECT_EQ(read_text(dir_ / "store.json"),
+            "{\n  \"version\": 1,\n  \"ints\": {\n    \"a \\\"quoted\\\"\": -1,\n    \"b\": 2\n  },\n"
+            "  \"floats\": {\n    \"inf\": \"0x7f800000\",\n    \"x\": 0.10000000149011612\n  }\n}\n");
+  {
+    KeyValueStore s(dir_);
+    s.delete_all();
+  }
+  EXPECT_EQ(read_text(dir_ / "store.json"), "{\n  \"version\": 1,\n  \"ints\": {},\n  \"floats\": {}\n}\n");
+}
+
 TEST_F(StoreTest, AcceptsHandWrittenNumbers) {
   fs::create_directories(dir_);
   write_text(
@@ -249,6 +267,12 @@ TEST_F(StoreTest, CorruptFileIsReportedKeptAsideAndNeverOverwritten) {
       {"float too large", R"({"version": 1, "ints": {}, "floats": {"a": 1e39}})", "out of the 32-bit float"},
       {"both kinds", R"({"version": 1, "ints": {"a": 1}, "floats": {"a": 1.0}})",
        "\"a\" is both an int and a float"},
+      // Numbers beyond a double and deep nesting once escaped the reader and aborted every start.
+      {"int beyond a double", R"({"version":1,"ints":{"Money":1e400},"floats":{}})", "number overflow"},
+      {"float beyond a double", R"({"version":1,"ints":{},"floats":{"a":-1e400}})", "number overflow"},
+      {"deeply nested",
+       R"({"version":1,"ints":{"a":)" + std::string(90000, '[') + std::string(90000, ']') + "}}",
+       "nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -304,6 +328,15 @@ TEST_F(StoreTest, UnreadableFileIsKeptAside) {
   s.flush();
   EXPECT_FALSE(s.dirty());
   EXPECT_TRUE(fs::is_regular_file(dir_ / "store.json"));
+}
+
+TEST_F(StoreTest, FifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
+  fs::create_directories(dir_);
+  ASSERT_EQ(::mkfifo((dir_ / "store.json").c_str(), 0644), 0);
+  Capture cap;
+  KeyValueStore s(dir_);
+  EXPECT_EQ(cap.count(Level::Error, "cannot read it: not a regular file"), 1u);
+  EXPECT_EQ(fs::status(dir_ / "store.json.corrupt-1").type(), fs::file_type::fifo);
 }
 
 TEST_F(StoreTest, FailedWriteKeepsValuesAndRetries) {
