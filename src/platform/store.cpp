@@ -366,6 +366,23 @@ void KeyValueStore::flush() {
   }
 }
 
+bool KeyValueStore::writable(std::string& why) const {
+  if (corrupt_in_place_) {
+    why = "the unreadable " + file_.string() + " cannot be kept aside";
+    return false;
+  }
+  fs::path tmp = file_;
+  tmp += ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot create " + tmp.string() + ": " + errno_text(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  return true;
+}
+
 void KeyValueStore::report_failure(const std::string& failure) {
   // The engine flushes every frame: a failure that persists is logged once, not once per frame.
   if (failure == last_failure_) return;

@@ -71,6 +71,13 @@ class KeyValueStore {
   /// Writes the file atomically if dirty; on failure logs, stays dirty and keeps the values.
   void flush();
 
+  /// Whether a write can succeed now: creates and removes the temp file beside the store's file.
+  /// False with `why` set when it cannot (no folder, not a folder, not writable, a corrupt file
+  /// that cannot be kept aside). For telling the player at start that progress will not be kept.
+  [[nodiscard]] bool writable(std::string& why) const;
+  /// The last write failure as logged; empty before any failure and after a successful write.
+  [[nodiscard]] const std::string& last_failure() const { return last_failure_; }
+
   /// The store's file: <data_dir>/store.json.
   [[nodiscard]] std::filesystem::path path() const { return file_; }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/log.hpp"
+#include "support/permissions.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -388,6 +389,39 @@ TEST_F(StoreTest, DataFolderReplacedByAFile) {
   EXPECT_TRUE(cap.has(Level::Error, "cannot create the data folder " + (dir_ / "sub").string()));
   s.set_int("a", 3);
   EXPECT_EQ(s.get_int("a", 0), 3);
+}
+
+TEST_F(StoreTest, TellsWhetherItCanWriteBeforeProgressIsLost) {
+  fs::create_directories(dir_);
+  write_text(dir_ / "a file", "");
+  fs::create_directories(dir_ / "read-only");
+  fs::permissions(dir_ / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    fs::path data;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir_ / "fine", ""},
+      {dir_ / "a file", "Not a directory"},
+      {"/dev/null", "Not a directory"},
+      {dir_ / "read-only", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.string());
+    testing_support::PermissionsApply as_set;
+    Capture cap;
+    KeyValueStore s(c.data);
+    std::string why;
+    EXPECT_EQ(s.writable(why), std::string(c.why).empty());
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    s.set_int("Money", 1);
+    s.flush();
+    EXPECT_EQ(s.dirty(), !std::string(c.why).empty());
+    EXPECT_NE(s.last_failure().find(c.why), std::string::npos) << s.last_failure();
+    s.delete_all();  // nothing left to write at the end
+    EXPECT_FALSE(fs::exists(c.data / "store.json.tmp"));
+  }
+  fs::permissions(dir_ / "read-only", fs::perms::owner_all);
 }
 
 TEST_F(StoreTest, InvalidUtf8KeyIsRefused) {
