@@ -308,6 +308,18 @@ void KeyValueStore::set_float(std::string_view key, float value) { put(key, Valu
 
 bool KeyValueStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool KeyValueStore::holds_float(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it != values_.end() && it->second.is_float;
+}
+
+std::vector<std::string> KeyValueStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
 void KeyValueStore::delete_key(std::string_view key) {
   const auto it = values_.find(key);
   if (it == values_.end()) return;

@@ -33,6 +33,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -61,6 +62,10 @@ class KeyValueStore {
   void set_float(std::string_view key, float value);
   /// True when `key` holds a value of either kind.
   [[nodiscard]] bool has_key(std::string_view key) const;
+  /// True when `key` holds a float (false when it holds an int or nothing).
+  [[nodiscard]] bool holds_float(std::string_view key) const;
+  /// Every key, sorted by its bytes.
+  [[nodiscard]] std::vector<std::string> keys() const;
   /// Removes `key` (no change when absent).
   void delete_key(std::string_view key);
   /// Removes every key.
