@@ -8,6 +8,7 @@
 
 #include "platform/log.hpp"
 #include "ravelio/cli.hpp"
+#include "support/permissions.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -80,6 +81,16 @@ TEST_F(Validate, NamedFilesAreCheckedAsGiven) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("1 level file checked, 1 fault"), std::string::npos) << out;
+  // A file that cannot be read is a fault, not the end of the check.
+  write(levels / "locked.json", R"({"levelObjects": []})");
+  ::chmod((levels / "locked.json").c_str(), 0);
+  {
+    testing_support::PermissionsApply as_set;
+    EXPECT_EQ(run({(levels / "locked.json").string(), (root / "good.json").string()}), 2);
+  }
+  fs::remove(levels / "locked.json");
+  EXPECT_NE(out.find("locked.json: cannot read: Permission denied"), std::string::npos) << out;
+  EXPECT_NE(out.find("good.json: ok"), std::string::npos) << out;
   // An empty folder holds no level to pass.
   EXPECT_EQ(run({levels.string()}), 2);
   EXPECT_NE(out.find("no level files found"), std::string::npos) << out;
