@@ -110,8 +110,9 @@ void JsonFileRemoteConfig::refresh() {
       last_error_[i].clear();
       continue;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!fs::is_regular_file(file, ec)) {
+      error = "not a regular file";  // never opened: a FIFO would block the start
+    } else if (std::ifstream in(file, std::ios::binary); !in) {
       error = std::strerror(errno);
     } else {
       std::stringstream buffer;

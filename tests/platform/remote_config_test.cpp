@@ -2,6 +2,7 @@
 #include "platform/remote_config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -136,6 +137,16 @@ TEST(RemoteConfig, DeeplyNestedOrOverflowingFilesAreRefusedAndTheOtherFileStillA
     EXPECT_EQ(log.count(Level::Error), 1u);
     EXPECT_TRUE(log.has(Level::Error, c.problem));
   }
+}
+
+TEST(RemoteConfig, AFifoInPlaceOfAFileIsRefusedWithoutBlocking) {
+  Folders f("remote-fifo");
+  write(f.assets / "remote_config.json", R"({"Level": 3})");
+  ASSERT_EQ(::mkfifo((f.data / "remote_config.json").c_str(), 0644), 0);
+  engine::log::Capture log;
+  Engine e(f.config());
+  EXPECT_EQ(e.service<RemoteConfig>().get_int("Level", 0), 3);
+  EXPECT_TRUE(log.has(Level::Error, "remote_config.json: not a regular file; the file is ignored"));
 }
 
 TEST(RemoteConfig, WithoutFilesEveryReadGivesItsDefault) {
