@@ -25,7 +25,7 @@ CLI::Validator WholeNumber(unsigned long long min, unsigned long long max) {
   return CLI::Validator(
       [=](std::string& text) -> std::string {
         const std::string refused = "takes " + range + ", not '" + text + "'";
-        if (text.empty() || text.size() > 20) return refused;
+        if (text.empty()) return refused;
         unsigned long long value = 0;
         for (char c : text) {
           if (c < '0' || c > '9') return refused;
@@ -47,7 +47,8 @@ CLI::Validator RealNumber(double min, double max) {
   return CLI::Validator(
       [=](std::string& text) -> std::string {
         const std::string refused = "takes " + range + ", not '" + text + "'";
-        if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return refused;
+        // Decimal only: strtod would also take leading spaces and hexadecimal ("0x1p3").
+        if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return refused;
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(text.c_str(), &end);

@@ -70,6 +70,7 @@ TEST_F(Cli, BadNumbersAndArgumentsAreRefusedNamingTheOption) {
       {{"--seconds", "1e10"}, "--seconds: takes a number"},
       {{"--seconds", "4e7"}, "--seconds: takes a number"},
       {{"--seconds", "-1"}, "--seconds: takes a number"},
+      {{"--seconds", "0x1p3"}, "--seconds: takes a number"},
       {{"--seed", "1e30"}, "--seed: takes a whole number from 0 to 18446744073709551615, not '1e30'"},
       {{"--seed", "nan"}, "--seed: takes a whole number"},
       {{"--seed", "18446744073709551616"}, "--seed: takes a whole number"},
@@ -90,6 +91,10 @@ TEST_F(Cli, BadNumbersAndArgumentsAreRefusedNamingTheOption) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(data)) << "a refused run touches nothing";
+  // Accepted forms read as decimal: leading zeros are not octal, an exponent is a number.
+  const auto decimal = run({"play", "--data-dir", data.string(), "--assets-dir", assets.string(), "--fps",
+                            "010", "--seconds", "5e-1"});
+  EXPECT_EQ(decimal.out.rfind("level 1: Win after 0.50 s (5 frames at 10 fps)", 0), 0u) << decimal.err;
   EXPECT_EQ(run({}).code, 2);
   EXPECT_EQ(run({"store"}).code, 2);
 }
