@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/assert.hpp"
+#include "platform/json_parse.hpp"
 
 namespace engine::text {
 namespace {
@@ -201,9 +202,10 @@ std::optional<float> parse_float(std::string_view text) {
     if (exponent_digits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  const nlohmann::json j = nlohmann::json::parse(number, nullptr, /*allow_exceptions=*/false);
-  if (!j.is_number()) return std::nullopt;
-  const double value = negative ? -j.get<double>() : j.get<double>();
+  std::string error;
+  const std::optional<nlohmann::json> j = json::try_parse(number, error);
+  if (!j || !j->is_number()) return std::nullopt;
+  const double value = negative ? -j->get<double>() : j->get<double>();
   if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) return std::nullopt;
   return static_cast<float>(value);
 }
