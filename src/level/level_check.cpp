@@ -5,6 +5,7 @@
 
 #include "level/level_data.hpp"
 #include "level/level_object.hpp"
+#include "level/level_object_check.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_parse.hpp"
 #include "platform/log.hpp"
@@ -133,9 +134,14 @@ void check_copy(engine::Object& parent, const engine::Object& tmpl, const LevelO
   engine::log::Capture log;
   engine::Object& copy = engine.instantiate(tmpl, &parent);
   engine::Ref<engine::Object> alive(copy);
-  if (!record.ParametersJSON.empty())
-    if (ILevelObject* target = copy.get_component_in_children<ILevelObject>())
-      check_parameters(*target, record.ParametersJSON, index, faults);
+  if (ILevelObject* target = copy.get_component_in_children<ILevelObject>()) {
+    if (!record.ParametersJSON.empty()) check_parameters(*target, record.ParametersJSON, index, faults);
+    if (const auto* limits = dynamic_cast<const ILevelObjectCheck*>(target)) {
+      std::vector<DataError> found;
+      limits->CheckParameters(found);
+      for (const auto& e : found) faults.add(e.in_field("ParametersJSON"), index);
+    }
+  }
   for (const auto& entry : log.entries())
     if (entry.level == engine::log::Level::Error)
       faults.add(DataError("while making a copy of \"" + record.Object + "\": " + entry.text), index);

@@ -11,10 +11,10 @@
 //     then each member on its own through LoadParameters (every bad member is named, and anything
 //     else LoadParameters throws), and members that the object's parameter record does not have
 //     (those that its SaveParameters does not write);
+//   - values that the object itself finds outside the game's limits (level_object_check.hpp);
 //   - errors logged while the copy is made and given its parameters (its creation hooks).
 // The copies are made under `parent` in `parent`'s engine, one at a time, and destroyed at once; the
 // log entries of the check are collected, not printed.
-// Not checked here: the values against the game's tables and limits.
 #include <string>
 #include <string_view>
 #include <vector>

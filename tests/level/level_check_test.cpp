@@ -2,6 +2,7 @@
 #include "level/level_check.hpp"
 
 #include "level/level_fixture.hpp"
+#include "level/level_object_check.hpp"
 
 namespace {
 
@@ -96,6 +97,34 @@ TEST_F(LevelCheck, WhateverLoadParametersThrowsAndCreationErrorsAreFaults) {
           R"(Level 1.json: record 0: field "ParametersJSON.Speed": LoadParameters failed: speed table has no row 9)",
           R"(Level 1.json: record 0: while making a copy of "Templates/Brittle": Brittle: no conveyor in the scene)",
       }));
+}
+
+// A level object that knows its limits: a positive threshold.
+class Limited : public engine::Component, public lvl::ILevelObject, public lvl::ILevelObjectCheck {
+  ENGINE_COMPONENT(Limited)
+ public:
+  struct ParameterData {
+    float unlockThreshold = 10;
+    ENGINE_JSON_FIELDS(ParameterData, unlockThreshold)
+  };
+  Limited() = default;
+  Limited(const Limited&) = default;
+  ParameterData Data;
+  std::string SaveParameters() const override { return engine::json::write(Data); }
+  void LoadParameters(std::string_view json) override { engine::json::read(Data, json); }
+  void CheckParameters(std::vector<engine::DataError>& faults) const override {
+    if (!(Data.unlockThreshold > 0)) faults.emplace_back("must be above 0", "unlockThreshold");
+  }
+};
+
+TEST_F(LevelCheck, ValuesOutsideTheObjectsLimitsAreFaults) {
+  auto t = engine::Object::make_template("Limited");
+  t->add_component<Limited>();
+  e.resources().add_template("Templates/Limited", std::move(t));
+  EXPECT_EQ(check(level_text(
+                {record("Templates/Limited"), record("Templates/Limited", {}, R"({"unlockThreshold": 0})")})),
+            std::vector<std::string>{
+                R"(Level 1.json: record 1: field "ParametersJSON.unlockThreshold": must be above 0)"});
 }
 
 }  // namespace
