@@ -1,14 +1,23 @@
 #include "content/game_scene.hpp"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include "content/battery_stations.hpp"
 #include "content/designer_tables.hpp"
 #include "content/finish_area.hpp"
+#include "content/game_flow.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
 #include "content/multiplier_gates.hpp"
 #include "content/obstacle_templates.hpp"
+#include "content/level_templates.hpp"
 #include "content/physics_layers.hpp"
+#include "content/spin_wheel_screen.hpp"
 #include "content/stone_stack.hpp"
+#include "content/upgrade_shop.hpp"
 #include "core/fps_display.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
@@ -18,7 +27,11 @@
 #include "level/level_data.hpp"
 #include "platform/camera.hpp"
 #include "platform/feedback.hpp"
+#include "platform/render.hpp"
 #include "platform/ui.hpp"
+#include "player/electric.hpp"
+#include "player/hand_stone_controller.hpp"
+#include "player/player_controller_sm.hpp"
 
 namespace Ravelio::Content {
 
@@ -45,9 +58,75 @@ engine::Text& make_text(Object& parent, const char* name, Vec2 at, std::string t
   rect->set_anchored_position(at);
   return o.add_component<engine::Text>(std::move(text));
 }
+
+/// A button of `size` at `at` from the centre of its parent (or from `anchor`), with a label.
+engine::Button& make_button(Object& parent, const char* name, Vec2 at, const char* label, Vec2 size = {400, 120},
+                            Vec2 anchor = {0.5f, 0.5f}) {
+  Object& o = engine::create_ui_object(parent, name, size);
+  auto* rect = o.get_component<engine::RectTransform>();
+  rect->set_anchor(anchor);
+  rect->set_anchored_position(at);
+  o.add_component<engine::Image>("button");
+  Object& text = engine::create_ui_object(o, "Label", size);
+  text.add_component<engine::Text>(label, 44).raycast_target = false;
+  return o.add_component<engine::Button>();
+}
+
+/// One level-0 stone in slot 0 of the hand's first model, lighting the main beam.
+void GiveStartingStone(Object& rig) {
+  Object* player = rig.find("Player");
+  auto* hand = player ? player->get_component<PlayerController::PlayerControllerSM>() : nullptr;
+  if (!hand || hand->stoneSlots.empty() || !hand->stoneSlots.front()) {
+    engine::log::error("game scene: the hand rig has no stone slot for the starting stone");
+    return;
+  }
+  Object& o = hand->stoneSlots.front()->create_child("StartStone");
+  o.add_component<engine::MeshRenderer>("stone_0");
+  auto& stone = o.add_component<PlayerController::HandStoneController>();
+  stone.stoneLevel = 0;
+  stone.slotID = 0;
+  if (!hand->laserHands.empty() && hand->laserHands.front())
+    stone.myElectric = hand->laserHands.front()->get_component<Electric>();
+  hand->stones.emplace_back(&stone);
+}
 }  // namespace
 
-void BuildGameScene(engine::Engine& e, const LevelSource& source) {
+LevelSource ReadLevelSource(engine::Resources& resources) {
+  const std::filesystem::path file = resources.assets_dir() / kLevelSourceFile;
+  LevelSource source;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return source;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw engine::DataError("cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    engine::json::read(source, text.str());
+    const int type = static_cast<int>(source.type);
+    if (type < 0 || type > 3)
+      throw engine::DataError("takes 0 to 3 (TemplateList, TemplateFromFolder, LevelDataList, "
+                              "LevelDataFromFolder), not " + std::to_string(type))
+          .in_field("type");
+    const bool templates = source.type == Main::LevelListTypes::TemplateFromFolder ||
+                           source.type == Main::LevelListTypes::TemplateList;
+    const std::size_t count = templates ? resources.load_all_templates(source.folder).size()
+                                        : resources.list<Tools::LevelEditor::LevelData>(source.folder).size();
+    if (source.startIndexAfterLoop < 0 || std::size_t(source.startIndexAfterLoop) >= std::max<std::size_t>(count, 1))
+      throw engine::DataError("must lie from 0 to the number of levels in \"" + source.folder + "\" − 1 (" +
+                              std::to_string(count) + " levels), not " +
+                              std::to_string(source.startIndexAfterLoop))
+          .in_field("startIndexAfterLoop");
+    if (source.customLevelNo < 0)
+      throw engine::DataError("must be 0 or more, not " + std::to_string(source.customLevelNo))
+          .in_field("customLevelNo");
+    return source;
+  } catch (const engine::DataError& error) {
+    throw error.in_file(file.string());
+  }
+}
+
+void BuildGameScene(engine::Engine& e, const LevelSource& source, const DesignerTables& tables,
+                    const SceneOptions& options) {
   ConfigurePhysicsLayers(e);
 
   // The main camera looks down the track from behind and above the start.
@@ -66,6 +145,14 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   engine::Text& money_text = make_text(panel_game, "MoneyText", {900, -120}, "0");
   Object& success = engine::create_ui_object(canvas_object, "SucsessGame", {1080, 1920});
   success.set_active(false);
+  Object& title = engine::create_ui_object(success, "Title", {900, 140});
+  title.get_component<engine::RectTransform>()->set_anchored_position({0, 760});
+  title.add_component<engine::Text>("Level complete!", 80).raycast_target = false;
+  Object& fail = engine::create_ui_object(canvas_object, "FailPanel", {1080, 1920});
+  Object& fail_title = engine::create_ui_object(fail, "Title", {900, 140});
+  fail_title.get_component<engine::RectTransform>()->set_anchored_position({0, 300});
+  fail_title.add_component<engine::Text>("Level failed", 80).raycast_target = false;
+  engine::Button& retry = make_button(fail, "RetryButton", {0, -200}, "Try again");
   Object& settings = engine::create_ui_object(canvas_object, "Settings", {1080, 1920});
   engine::Toggle& sound = make_toggle(settings, "SoundToggle", {95, -95});
   engine::Toggle& vibration = make_toggle(settings, "VibrationToggle", {95, -95});
@@ -75,6 +162,9 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   fps_panel.get_component<engine::RectTransform>()->set_anchored_position({150, -300});
   engine::Text& fps_text = make_text(fps_panel, "FpsText", {150, -60}, "");
   fps_panel.add_component<Tools::FPSDisplay>().fpsText = &fps_text;
+  engine::Button& settings_button =
+      make_button(settings, "SettingsButton", {-95, -95}, "Settings", {120, 120}, {1, 1});
+  engine::Button& reset = make_button(settings, "ResetButton", {-95, -235}, "Reset", {160, 100}, {1, 1});
 
   // Managers: the UI manager first, because the game data writes the money into the HUD.
   Object& managers = e.create_object("Managers");
@@ -94,7 +184,9 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   Object& upgrade_items = engine::create_ui_object(canvas_object, "UpgradeItems", {1080, 400});
   data.conveyor = &conveyor;
   data.upgradeItems = &upgrade_items;
-  ApplyDesignerTables(LoadDesignerTables(e.resources().assets_dir()), data);
+  ApplyDesignerTables(tables, data);
+  // The shop sits low on the screen, clear of the middle where the first touch starts the level.
+  upgrade_items.get_component<engine::RectTransform>()->set_anchored_position({0, -650});
 
   // The toggles set the stored settings when the player flips them.
   sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
@@ -127,11 +219,47 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source) {
   managers.create_child("Debugger").add_component<Main::Debugger>();
   managers.create_child("Tutorial").add_component<Tutorial::TutorialSM>();
 
-  PlaceHandRig(e, &camera);
+  Object& rig = PlaceHandRig(e, &camera);
+  if (options.startingStone) GiveStartingStone(rig);
+
+  // The scene's controls.
+  auto& flow = managers.create_child("GameFlow").add_component<GameFlow>();
+  flow.shop = &upgrade_items;
+  flow.failPanel = &fail;
+  flow.spinWheel = &BuildSpinWheel(success).object();
+  retry.on_click.add(ui, &Main::UIManager::ResetGame);
+  reset.on_click.add(ui, &Main::UIManager::ResetGame);
+  settings_button.on_click.add(flow, &GameFlow::ToggleSettingsPanel);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(e.resources().assets_dir() / kUpgradeFolder, ec)) {
+    engine::log::warning("game scene: no \"" + std::string(kUpgradeFolder) + "\" folder in the assets: no upgrade shop");
+  } else try {
+    for (auto* button : BuildUpgradeShop(upgrade_items))
+      // A purchase between levels applies to the hand at once.
+      button->OnUpgrade.add(flow, std::function<void(GameFlow&)>([](GameFlow&) {
+                              if (auto* hand = PlayerController::PlayerControllerSM::instance.get())
+                                hand->GetUpgradeDatas();
+                            }));
+  } catch (const engine::DataError& error) {
+    engine::log::error(std::string("game scene: no upgrade shop: ") + error.what());
+  }
 }
 
-void RegisterGame(engine::Engine& e, LevelSource source) {
+void RegisterGame(engine::Engine& e) {
   Tools::LevelEditor::register_level_data_loader(e.resources());
+  RegisterLevelTemplates(e.resources());
+  LevelSource source;
+  try {
+    source = ReadLevelSource(e.resources());
+  } catch (const engine::DataError& error) {
+    engine::log::error(std::string(error.what()) + " (the levels are read from \"Levels\")");
+  }
+  RegisterGame(e, source);
+}
+
+void RegisterGame(engine::Engine& e, LevelSource source, SceneOptions options) {
+  Tools::LevelEditor::register_level_data_loader(e.resources());
+  if (e.resources().load_all_templates(kLevelTemplateFolder).empty()) RegisterLevelTemplates(e.resources());
   RegisterHandRig(e.resources());
   RegisterHandEvolveGate(e.resources());
   RegisterMultiplierGates(e.resources());
@@ -139,7 +267,11 @@ void RegisterGame(engine::Engine& e, LevelSource source) {
   RegisterStoneStack(e.resources());
   RegisterFinishArea(e.resources());
   RegisterObstacleTemplates(e.resources());
-  e.register_scene(kGameScene, [source](engine::Engine& en) { BuildGameScene(en, source); });
+  RegisterUpgradeShop(e.resources());
+  RegisterSpinWheel(e.resources());
+  const DesignerTables tables = LoadDesignerTables(e.resources().assets_dir());
+  e.register_scene(kGameScene,
+                   [source, tables, options](engine::Engine& en) { BuildGameScene(en, source, tables, options); });
 }
 
 }  // namespace Ravelio::Content

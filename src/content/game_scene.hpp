@@ -1,10 +1,14 @@
 #pragma once
 // The authored game scene (scene index 1): the managers in the order the game needs them (the UI
-// manager before the game data), the HUD and settings panel, the feedback players, the level
-// loader and its parent, and the level source.
+// manager before the game data), the HUD with its settings panel (three toggles, the settings button
+// and the reset control), the success panel with the spin wheel, the retry panel, the upgrade shop,
+// the feedback players, the level loader and its parent, the level source, the hand rig with its
+// cameras, and the scene's controls (GameFlow: the first touch starts the level, the stop ends it).
 #include <string>
 
+#include "content/designer_tables.hpp"
 #include "core/level_manager.hpp"
+#include "platform/json_record.hpp"
 #include "platform/engine.hpp"
 
 namespace Ravelio::Content {
@@ -18,16 +22,37 @@ struct LevelSource {
   int startIndexAfterLoop = 0;
   bool customLevel = false;
   int customLevelNo = 0;
+  ENGINE_JSON_FIELDS(LevelSource, type, folder, startIndexAfterLoop, customLevel, customLevelNo)
 };
+
+/// The file under the assets folder that says where the game's levels come from (a LevelSource).
+inline constexpr const char* kLevelSourceFile = "Data/LevelManager.json";
+
+/// What the authored scene holds beyond its levels.
+struct SceneOptions {
+  /// The hand starts with one level-0 stone in slot 0 (power 1). Tests of the hand's own stone
+  /// handling turn it off to start from an empty hand.
+  bool startingStone = true;
+};
+
+/// The level source in `<assets_dir>/Data/LevelManager.json`, the defaults when the file is absent.
+/// Throws DataError naming the file and field for a bad file: an unknown level-list type, or a
+/// startIndexAfterLoop outside 0 .. the number of levels in the folder − 1.
+[[nodiscard]] LevelSource ReadLevelSource(engine::Resources& resources);
 
 /// The feedback names the game plays; the scene carries one player for each.
 inline constexpr const char* kFeedbackNames[] = {"OnStart", "OnWin",         "OnLose",
                                                  "Stop",    "SoftVibration", "Rigid"};
 
-/// Builds the game scene into `engine` (call from a scene builder).
-void BuildGameScene(engine::Engine& engine, const LevelSource& source);
+/// Builds the game scene into `engine` (call from a scene builder) with the designer tables
+/// `tables`; needs the registrations of RegisterGame.
+void BuildGameScene(engine::Engine& engine, const LevelSource& source, const DesignerTables& tables,
+                    const SceneOptions& options = {});
 
-/// Registers the game scene under kGameScene and the game's resource loaders.
-void RegisterGame(engine::Engine& engine, LevelSource source = {});
+/// Registers the game scene under kGameScene, the game's templates and resource loaders, and reads
+/// the designer data (tables, level templates) once. The first form reads the level source from the
+/// assets (ReadLevelSource; a bad file is logged and the defaults are used).
+void RegisterGame(engine::Engine& engine);
+void RegisterGame(engine::Engine& engine, LevelSource source, SceneOptions options = {});
 
 }  // namespace Ravelio::Content

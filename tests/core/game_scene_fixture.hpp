@@ -43,7 +43,7 @@ class GameSceneTest : public ::testing::Test {
   /// Loads the game scene; the first frame (before-first-frame steps) runs when `tick` is set.
   void load(Ravelio::Content::LevelSource source = {}, bool tick = true) {
     if (!e) make_engine();
-    Ravelio::Content::RegisterGame(*e, source);
+    Ravelio::Content::RegisterGame(*e, source, scene);
     e->load_scene_now(Ravelio::Content::kGameScene);
     if (tick) e->tick(kFrame);
   }
@@ -55,6 +55,8 @@ class GameSceneTest : public ::testing::Test {
   const std::vector<engine::AnalyticsEvent>& analytics() { return e->service<engine::Analytics>().events(); }
   std::size_t plays(const char* feedback) { return e->service<engine::FeedbackRecord>().count(feedback); }
 
+  /// The tests of the hand's stones start from an empty hand; the authored game gives it one stone.
+  Ravelio::Content::SceneOptions scene{.startingStone = false};
   engine::log::Capture log;  // the scene's warnings are read, not printed
   std::string data_dir, assets_dir;
   std::unique_ptr<engine::Engine> e;

@@ -1,0 +1,100 @@
+#include "content/game_flow.hpp"
+
+#include <functional>
+
+#include "core/core.hpp"
+#include "core/game_data.hpp"
+#include "core/level_manager.hpp"
+#include "core/ui_manager.hpp"
+#include "finish/finish_capsule.hpp"
+#include "finish/finish_slot.hpp"
+#include "finish/finish_slot_multiplier.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui.hpp"
+#include "player/player_controller_sm.hpp"
+
+namespace Ravelio::Content {
+
+namespace {
+using Main::CORE;
+using Main::GameStates;
+
+bool Running(GameStates s) { return s == GameStates::Tutorial || s == GameStates::OnGame; }
+
+bool OnAControl(engine::Engine& e, engine::Vec2 point) {
+  for (const auto& hit : e.service<engine::EventSystem>().raycast_all(point))
+    if (hit.graphic && hit.graphic->object().get_component_in_parent<engine::Selectable>()) return true;
+  return false;
+}
+}  // namespace
+
+void GameFlow::ToggleSettingsPanel() {
+  settingsOpen = !settingsOpen;
+  Main::require(CORE::UI, "UI").ToggleSettings(settingsOpen);
+}
+
+int GameFlow::StoppedRow(engine::Engine& e) {
+  auto* hand = PlayerController::PlayerControllerSM::instance.get();
+  auto* area = FinishSlotMultiplier::instance.get();
+  if (!hand || !area || hand->engine() != &e) return -1;
+  const auto* volume = hand->object().get_component<engine::Collider>();
+  if (!volume) return -1;
+  const engine::Bounds reach = volume->bounds();
+  int row = -1;
+  for (auto* capsule : e.find_all<FinishCapsule>()) {
+    if (capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
+    const auto* body = capsule->object().get_component<engine::Collider>();
+    const auto* slot = capsule->object().get_component_in_parent<FinishSlot>();
+    if (!body || !slot || !body->bounds().intersects(reach)) continue;
+    if (row < 0 || slot->slotId < row) row = slot->slotId;
+  }
+  if (row >= 0) return row;
+  const float lastRowZ =
+      area->object().transform_point({0, 0, FinishSlotMultiplier::RowZ(FinishSlotMultiplier::kRowCount - 1)}).z;
+  return hand->object().position().z > lastRowZ ? FinishSlotMultiplier::kRowCount - 1 : -1;
+}
+
+void GameFlow::on_start() {
+  Main::LevelManager& levels = Main::require(CORE::LEVELMANAGER, "LEVELMANAGER");
+  levels.OnLevelStart.add(*this, std::function<void(GameFlow&)>([](GameFlow& flow) {
+                            Main::require(CORE::DATA, "DATA").SetInitials();
+                            if (flow.shop) flow.shop->set_active(false);
+                          }));
+  if (spinWheel) spinWheel->set_active(true);
+  if (failPanel) failPanel->set_active(false);
+}
+
+bool GameFlow::TouchStartsTheLevel() const {
+  engine::Engine& e = *engine();
+  for (const auto& finger : e.service<engine::Input>().fingers())
+    if (finger.went_down && !OnAControl(e, finger.screen_position)) return true;
+  return false;
+}
+
+void GameFlow::on_update() {
+  if (ended_ || !CORE::DATA || !CORE::LEVELMANAGER) return;
+  const GameStates state = CORE::DATA->GameState();
+  if (state == GameStates::PreGame) {
+    if (TouchStartsTheLevel()) CORE::LEVELMANAGER->StartGame();
+    return;
+  }
+  auto* hand = PlayerController::PlayerControllerSM::instance.get();
+  if (Running(state) && hand && hand->CurrentStateName() == "Stop") EndLevel();
+}
+
+void GameFlow::EndLevel() {
+  ended_ = true;
+  finishRow = StoppedRow(*engine());
+  if (finishRow >= 1) {
+    CORE::LEVELMANAGER->FinishGame();
+    return;
+  }
+  CORE::LEVELMANAGER->GameOver();
+  // The success panel that the stop showed holds nothing for a lost level: its wheel and title go.
+  if (CORE::UI && CORE::UI->sucsessGame)
+    for (const auto& child : CORE::UI->sucsessGame->children()) child->set_active(false);
+  if (failPanel) failPanel->set_active(true);
+}
+
+}  // namespace Ravelio::Content

@@ -1,0 +1,47 @@
+#pragma once
+// GameFlow: the scene's controls around one level, wired as a player expects them.
+//
+// - The first touch starts the level: a finger that goes down while the game waits in PreGame, on no
+//   button or toggle, runs LevelManager.StartGame. The level-start event records the purse at the start
+//   (GameData.SetInitials), so the spin wheel counts the level's earnings from there, and hides the
+//   upgrade shop for the run.
+// - When the hand has stopped, the level ends once: at finish row 1 or beyond it is won (FinishGame,
+//   and the spin wheel shows on the success panel); at row 0 it is lost (GameOver; the success panel's
+//   wheel and title are hidden and the retry panel, whose button plays the level again, shows).
+// - The settings button opens and closes the settings panel.
+//
+// The row the hand stopped at is the lowest row with a standing capsule that the hand's volume touches
+// (the hand stops at the first one it cannot break); a hand that ran past every row stopped at the last.
+#include "platform/engine.hpp"
+
+namespace Ravelio::Content {
+
+class GameFlow : public engine::Component {
+  ENGINE_COMPONENT(GameFlow)
+ public:
+  engine::Ref<engine::Object> shop;       ///< the upgrade shop's buttons (the game data's upgradeItems)
+  engine::Ref<engine::Object> spinWheel;  ///< the wheel screen on the success panel
+  engine::Ref<engine::Object> failPanel;  ///< the retry panel
+  int finishRow = -1;                     ///< the row the hand stopped at; -1 until it stops
+  bool settingsOpen = false;
+
+  GameFlow() = default;
+  GameFlow(const GameFlow&) = default;
+
+  /// Opens the settings panel when it is closed and closes it when it is open.
+  void ToggleSettingsPanel();
+
+  /// The row a stopped hand stands at (see the top); -1 without a hand or a finish area.
+  [[nodiscard]] static int StoppedRow(engine::Engine& engine);
+
+  void on_start() override;
+  void on_update() override;
+  void visit_refs(engine::RefVisitor& v) override { v.all(shop, spinWheel, failPanel); }
+
+ private:
+  [[nodiscard]] bool TouchStartsTheLevel() const;
+  void EndLevel();
+  bool ended_ = false;
+};
+
+}  // namespace Ravelio::Content
