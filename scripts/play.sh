@@ -7,6 +7,6 @@ bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=OFF > /dev/null
 cmake --build build/release --target ravelio > /dev/null
 case "${1:-}" in
-  play | validate | store | --help | -h) exec build/release/ravelio "$@" ;;
+  play | validate | level | store | --help | -h) exec build/release/ravelio "$@" ;;
   *) exec build/release/ravelio play "$@" ;;
 esac

@@ -1,6 +1,9 @@
 #include "ravelio/cli.hpp"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <limits>
 #include <ostream>
 
+#include "ravelio/level_save.hpp"
 #include "ravelio/options.hpp"
 #include "ravelio/play.hpp"
 #include "ravelio/store_command.hpp"
@@ -112,16 +116,27 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->transform(WholeNumber(1, 1000))
       ->type_name("F")
       ->capture_default_str();
-  play_cmd.add_option("--seconds", play.seconds, "how long the autopilot plays each level")
+  play_cmd.add_option("--seconds", play.seconds, "simulated seconds a level may run before it is given up")
       ->transform(RealNumber(0, 86400))
       ->type_name("SECONDS")
       ->capture_default_str();
   std::string result = "win";
-  play_cmd.add_option("--result", result, "how the autopilot ends each level")
+  play_cmd.add_option("--result", result, "win: the autopilot plays to win; lose: it gives every level up")
       ->check(CLI::IsMember({"win", "lose"}))
       ->type_name("win|lose")
       ->capture_default_str();
+  play_cmd.add_flag("--json", play.json, "one JSON object per level instead of a text line");
+  CLI::Option* record =
+      play_cmd.add_option("--record", play.record, "write the run's finger input to FILE")->type_name("FILE");
+  CLI::Option* replay =
+      play_cmd
+          .add_option("--replay", play.replay,
+                      "play the input recorded in FILE (its seed, fps, levels and result) instead of the autopilot")
+          ->type_name("FILE");
+  record->excludes(replay);
   AddFolders(play_cmd, play.folders, true, true);
+  play_cmd.footer("Output: one line per level; --json gives level, result, finishRow, moneyEarned, money, "
+                  "highScore, frames, seconds, spent.");
 
   ValidateOptions validate;
   CLI::App& validate_cmd =
@@ -130,6 +145,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       .add_option("files", validate.files, "level files or folders of them (default: <assets>/Levels)")
       ->type_name("FILE");
   AddFolders(validate_cmd, validate.folders, false, true);
+
+  LevelSaveOptions level_save;
+  CLI::App& level_cmd = *app.add_subcommand("level", "level tools");
+  level_cmd.require_subcommand(1);
+  CLI::App& save_cmd =
+      *level_cmd.add_subcommand("save", "build a level template and write it as a level file with the saving tool");
+  save_cmd.add_option("template", level_save.level_template, "the level template (\"LevelTemplates/Level 0\")")
+      ->required()
+      ->type_name("TEMPLATE");
+  save_cmd.add_option("file", level_save.file, "the level file to write")->required()->type_name("FILE");
+  AddFolders(save_cmd, level_save.folders, false, true);
 
   StoreOptions store;
   CLI::App& store_cmd = *app.add_subcommand("store", "the progress and settings in the data folder");
@@ -151,9 +177,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitUsage;
   }
   play.win = result == "win";
+  // The progress line is for a person watching a terminal, never for a pipe or a file.
+  play.progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 
   if (play_cmd.parsed()) return RunPlay(play, out, err);
   if (validate_cmd.parsed()) return RunValidate(validate, out, err);
+  if (save_cmd.parsed()) return RunLevelSave(level_save, out, err);
   if (show_cmd.parsed()) return RunStoreShow(store, out, err);
   if (reset_cmd.parsed()) return RunStoreReset(store, out, err);
   return kExitUsage;  // unreachable: a subcommand is required

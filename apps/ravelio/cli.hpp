@@ -1,8 +1,10 @@
 #pragma once
 // The command line of `ravelio`: subcommands, their options and checks, help, and exit codes.
 //
-//   ravelio play [--levels N] [--seed S] [--fps F] [--seconds S] [--result win|lose] [folders]
+//   ravelio play [--levels N] [--seed S] [--fps F] [--seconds S] [--result win|lose] [--json]
+//                [--record FILE | --replay FILE] [folders]
 //   ravelio validate [FILE...] [--assets-dir A]
+//   ravelio level save TEMPLATE FILE [--assets-dir A]
 //   ravelio store show|reset [--data-dir D]
 // Folders: --data-dir D (progress and settings; default: the per-user data folder), --assets-dir A
 // (designer data; default ./assets). Numbers are checked before use: whole numbers are decimal digits

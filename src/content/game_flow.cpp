@@ -80,20 +80,35 @@ void GameFlow::on_update() {
     return;
   }
   auto* hand = PlayerController::PlayerControllerSM::instance.get();
-  if (Running(state) && hand && hand->CurrentStateName() == "Stop") EndLevel();
+  if (Running(state)) {
+    if (hand && hand->CurrentStateName() == "Stop") EndLevel();
+    return;
+  }
+  // Ended from elsewhere (the debug console, a level given up): the same screens follow.
+  ended_ = true;
+  ShowEnd(state == GameStates::Win);
 }
 
 void GameFlow::EndLevel() {
   ended_ = true;
   finishRow = StoppedRow(*engine());
-  if (finishRow >= 1) {
+  const bool won = finishRow >= 1;
+  if (won)
     CORE::LEVELMANAGER->FinishGame();
+  else
+    CORE::LEVELMANAGER->GameOver();
+  ShowEnd(won);
+}
+
+void GameFlow::ShowEnd(bool won) {
+  engine::Object* success = CORE::UI ? CORE::UI->sucsessGame.get() : nullptr;
+  if (won) {
+    if (success) success->set_active(true);
     return;
   }
-  CORE::LEVELMANAGER->GameOver();
   // The success panel that the stop showed holds nothing for a lost level: its wheel and title go.
-  if (CORE::UI && CORE::UI->sucsessGame)
-    for (const auto& child : CORE::UI->sucsessGame->children()) child->set_active(false);
+  if (success)
+    for (const auto& child : success->children()) child->set_active(false);
   if (failPanel) failPanel->set_active(true);
 }
 

@@ -8,6 +8,8 @@
 // - When the hand has stopped, the level ends once: at finish row 1 or beyond it is won (FinishGame,
 //   and the spin wheel shows on the success panel); at row 0 it is lost (GameOver; the success panel's
 //   wheel and title are hidden and the retry panel, whose button plays the level again, shows).
+// - A level ended from elsewhere (the debug console's options, a level given up) shows the same
+//   screens: the wheel after a win, the retry panel after a loss.
 // - The settings button opens and closes the settings panel.
 //
 // The row the hand stopped at is the lowest row with a standing capsule that the hand's volume touches
@@ -41,6 +43,7 @@ class GameFlow : public engine::Component {
  private:
   [[nodiscard]] bool TouchStartsTheLevel() const;
   void EndLevel();
+  void ShowEnd(bool won);
   bool ended_ = false;
 };
 

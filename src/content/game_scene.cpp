@@ -245,33 +245,44 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   }
 }
 
+namespace {
+// Every template and resource loader of the game, then the level templates built from them.
+void RegisterContent(engine::Engine& e) {
+  engine::Resources& r = e.resources();
+  Tools::LevelEditor::register_level_data_loader(r);
+  RegisterHandRig(r);
+  RegisterHandEvolveGate(r);
+  RegisterMultiplierGates(r);
+  RegisterBatteryStations(r);
+  RegisterStoneStack(r);
+  RegisterFinishArea(r);
+  RegisterObstacleTemplates(r);
+  RegisterUpgradeShop(r);
+  RegisterSpinWheel(r);
+  RegisterLevelTemplates(r);
+}
+
+void RegisterScene(engine::Engine& e, const LevelSource& source, const SceneOptions& options) {
+  const DesignerTables tables = LoadDesignerTables(e.resources().assets_dir());
+  e.register_scene(kGameScene,
+                   [source, tables, options](engine::Engine& en) { BuildGameScene(en, source, tables, options); });
+}
+}  // namespace
+
 void RegisterGame(engine::Engine& e) {
-  Tools::LevelEditor::register_level_data_loader(e.resources());
-  RegisterLevelTemplates(e.resources());
+  RegisterContent(e);
   LevelSource source;
   try {
     source = ReadLevelSource(e.resources());
   } catch (const engine::DataError& error) {
     engine::log::error(std::string(error.what()) + " (the levels are read from \"Levels\")");
   }
-  RegisterGame(e, source);
+  RegisterScene(e, source, {});
 }
 
 void RegisterGame(engine::Engine& e, LevelSource source, SceneOptions options) {
-  Tools::LevelEditor::register_level_data_loader(e.resources());
-  if (e.resources().load_all_templates(kLevelTemplateFolder).empty()) RegisterLevelTemplates(e.resources());
-  RegisterHandRig(e.resources());
-  RegisterHandEvolveGate(e.resources());
-  RegisterMultiplierGates(e.resources());
-  RegisterBatteryStations(e.resources());
-  RegisterStoneStack(e.resources());
-  RegisterFinishArea(e.resources());
-  RegisterObstacleTemplates(e.resources());
-  RegisterUpgradeShop(e.resources());
-  RegisterSpinWheel(e.resources());
-  const DesignerTables tables = LoadDesignerTables(e.resources().assets_dir());
-  e.register_scene(kGameScene,
-                   [source, tables, options](engine::Engine& en) { BuildGameScene(en, source, tables, options); });
+  RegisterContent(e);
+  RegisterScene(e, source, options);
 }
 
 }  // namespace Ravelio::Content

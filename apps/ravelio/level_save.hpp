@@ -1,0 +1,16 @@
+#pragma once
+// `ravelio level save TEMPLATE FILE`: copies the level template registered under TEMPLATE (for example
+// "LevelTemplates/Level 0", read from <assets>/LevelTemplates/Level 0.json) into a scene and writes its
+// objects with the level saving tool as the level file FILE, which the level loader turns into the
+// same objects with the same parameters. Prints "<FILE>: <n> objects from <TEMPLATE>".
+// An unknown template or a level that cannot be written is reported on `err` with kExitUsage (the
+// template, bad data) or kExitFailure (the file); an old FILE stays as it was.
+#include <iosfwd>
+
+#include "ravelio/options.hpp"
+
+namespace ravelio {
+
+int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace ravelio

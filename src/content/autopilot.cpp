@@ -1,0 +1,315 @@
+#include "content/autopilot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "content/game_flow.hpp"
+#include "core/core.hpp"
+#include "core/game_data.hpp"
+#include "core/level_manager.hpp"
+#include "finish/finish_capsule.hpp"
+#include "finish/finish_slot.hpp"
+#include "finish/money.hpp"
+#include "finish/stone_stack.hpp"
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui.hpp"
+#include "player/hand_controller.hpp"
+#include "player/player_controller_sm.hpp"
+#include "progression/upgrade_button.hpp"
+#include "track/battery_controller.hpp"
+#include "track/multiplier_gate.hpp"
+#include "track/obstacle_controller.hpp"
+
+namespace Ravelio::Content {
+
+namespace {
+using Main::CORE;
+using Main::GameStates;
+using PlayerController::PlayerControllerSM;
+
+constexpr int kFinger = 1;
+constexpr float kLookAhead = 16;      // world units of track weighed ahead of the hand
+constexpr float kObstacleAhead = 7;   // obstacles closer than this ahead are kept clear of
+constexpr float kObstacleMargin = 0.35f;
+constexpr float kHandHalfWidth = 0.5f;
+constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
+constexpr float kLaneStep = 0.25f;
+
+// The lateral extent of an object: its root volume, else its position ± half a unit.
+bool Extent(const engine::Object& o, float& lo, float& hi) {
+  if (const auto* c = o.get_component<engine::Collider>(); c && c->enabled()) {
+    const engine::Bounds b = c->bounds();
+    lo = b.min().x;
+    hi = b.max().x;
+    return true;
+  }
+  lo = o.position().x - 0.5f;
+  hi = o.position().x + 0.5f;
+  return true;
+}
+
+bool Alive(const engine::Ref<engine::Object>& o) { return o && o->active_in_hierarchy(); }
+
+// How much a gate is worth running through: good numbers are worth more the larger they are.
+float GateWorth(const Gameplay::Gate::MultiplierGate& gate) {
+  using Gameplay::Gate::PowerType;
+  if (gate.Data.isLock) return -6;
+  switch (gate.Data.Type) {
+    case PowerType::FIRERATE:
+      return gate.Data.FireRate >= 0 ? 4 + gate.Data.FireRate * 0.05f : -8;
+    case PowerType::RANGE:
+      return gate.Data.Range >= 0 ? 3 + gate.Data.Range * 0.05f : -8;
+    case PowerType::MULTIDAMAGE:
+      return 5;
+  }
+  return 0;
+}
+}  // namespace
+
+const char* PilotActionName(PilotAction::Kind kind) {
+  switch (kind) {
+    case PilotAction::Kind::TouchDown:
+      return "down";
+    case PilotAction::Kind::TouchMove:
+      return "move";
+    case PilotAction::Kind::TouchUp:
+      return "up";
+    case PilotAction::Kind::Click:
+      return "click";
+  }
+  return "?";
+}
+
+bool PilotActionKind(const std::string& name, PilotAction::Kind& kind) {
+  for (auto k : {PilotAction::Kind::TouchDown, PilotAction::Kind::TouchMove, PilotAction::Kind::TouchUp,
+                 PilotAction::Kind::Click})
+    if (name == PilotActionName(k)) {
+      kind = k;
+      return true;
+    }
+  return false;
+}
+
+std::string ObjectPath(const engine::Object& object) {
+  std::string path = object.name();
+  for (const engine::Object* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+engine::Object* FindObjectPath(engine::Engine& e, const std::string& path) {
+  const auto slash = path.find('/');
+  engine::Object* root = e.find(path.substr(0, slash));
+  if (!root || slash == std::string::npos) return root;
+  return root->find(path.substr(slash + 1));
+}
+
+bool Apply(engine::Engine& e, const PilotAction& a) {
+  auto& input = e.service<engine::Input>();
+  switch (a.kind) {
+    case PilotAction::Kind::TouchDown:
+      input.touch_down(kFinger, a.position);
+      return true;
+    case PilotAction::Kind::TouchMove:
+      input.touch_move(kFinger, a.position);
+      return true;
+    case PilotAction::Kind::TouchUp:
+      input.touch_up(kFinger);
+      return true;
+    case PilotAction::Kind::Click: {
+      engine::Object* o = FindObjectPath(e, a.target);
+      auto* button = o ? o->get_component<engine::Button>() : nullptr;
+      return button && button->is_interactable() && button->click();
+    }
+  }
+  return false;
+}
+
+Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {}
+
+int Autopilot::Pause(int lo, int hi) {
+  return lo + static_cast<int>(random_() % static_cast<std::uint64_t>(hi - lo + 1));
+}
+
+void Autopilot::Gather(engine::Engine& e) {
+  gates_.clear();
+  stacks_.clear();
+  evolves_.clear();
+  stations_.clear();
+  money_.clear();
+  obstacles_.clear();
+  capsules_.clear();
+  for (auto* g : e.find_all<Gameplay::Gate::MultiplierGate>()) gates_.emplace_back(&g->object());
+  for (auto* s : e.find_all<StoneStack>()) stacks_.emplace_back(&s->object());
+  for (auto* h : e.find_all<HandController>()) evolves_.emplace_back(&h->object());
+  for (auto* b : e.find_all<BatteryController>()) stations_.emplace_back(&b->object());
+  for (auto* m : e.find_all<Money>())
+    if (m->object().compare_tag("Money")) money_.emplace_back(&m->object());
+  for (auto* c : e.find_all<engine::Collider>())
+    if (c->object().compare_tag("Obstacle")) obstacles_.emplace_back(&c->object());
+  for (auto* c : e.find_all<FinishCapsule>()) capsules_.emplace_back(&c->object());
+}
+
+void Autopilot::Decide(engine::Engine& e, std::vector<PilotAction>& out) {
+  if (!CORE::DATA || !CORE::LEVELMANAGER) return;
+  if (scene_.get() != static_cast<engine::Component*>(CORE::LEVELMANAGER.get())) {
+    // A new scene: its level is built by now (the first frame has run before the first decision).
+    scene_ = engine::Ref<engine::Component>(*CORE::LEVELMANAGER);
+    down_ = false;
+    wait_ = Pause(15, 40);
+    aimOffset_ = static_cast<float>(static_cast<int>(random_() % 41) - 20) * 0.01f;
+    Gather(e);
+  }
+  if (wait_ > 0) {
+    --wait_;
+    return;
+  }
+  switch (CORE::DATA->GameState()) {
+    case GameStates::PreGame:
+      BeforeStart(e, out);
+      break;
+    case GameStates::Tutorial:
+    case GameStates::OnGame:
+      Steer(e, out);
+      break;
+    case GameStates::Win:
+    case GameStates::Fail:
+      AfterEnd(e, out);
+      break;
+  }
+}
+
+void Autopilot::BeforeStart(engine::Engine& e, std::vector<PilotAction>& out) {
+  // The cheapest upgrade the purse allows, one press a frame.
+  Tools::UpgradeSystem::UpgradeButton* cheapest = nullptr;
+  long best = 0;
+  for (auto* b : e.find_all<Tools::UpgradeSystem::UpgradeButton>()) {
+    if (!b->button || !b->button->is_interactable() || !b->moneyText) continue;
+    const long price = std::strtol(b->moneyText->text().c_str(), nullptr, 10);
+    if (!cheapest || price < best) cheapest = b, best = price;
+  }
+  if (cheapest) {
+    out.push_back({PilotAction::Kind::Click, {}, ObjectPath(cheapest->button->object())});
+    wait_ = Pause(2, 6);
+    return;
+  }
+  const engine::Vec2 screen = e.service<engine::Screen>().size();
+  finger_ = {screen.x * 0.5f + float(Pause(-40, 40)), screen.y * 0.5f + float(Pause(-60, 60))};
+  out.push_back({PilotAction::Kind::TouchDown, finger_, {}});
+  down_ = true;
+}
+
+void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
+  PlayerControllerSM* hand = PlayerControllerSM::instance.get();
+  if (!hand || hand->CurrentStateName() != "Move") return;
+  const engine::Vec2 screen = e.service<engine::Screen>().size();
+  if (!down_) {
+    finger_ = {screen.x * 0.5f, screen.y * 0.5f};
+    out.push_back({PilotAction::Kind::TouchDown, finger_, {}});
+    down_ = true;
+    return;
+  }
+  // The finger's move becomes the hand's in this frame: x += pixels × frame time × sensitivity.
+  const float dt = e.time().delta_time > 0 ? e.time().delta_time : 1.0f / 60;
+  const float perPixel = dt * hand->sensivity;
+  if (perPixel <= 0) return;
+  const float x = hand->object().local_position().x;
+  float dx = std::clamp(TargetX(e) - x, -kLateralSpeed * dt, kLateralSpeed * dt);
+  if (std::abs(dx) < 0.01f) return;
+  const float pixels = std::round(dx / perPixel);
+  if (pixels == 0) return;
+  const float next = finger_.x + pixels;
+  if (next < 0 || next > screen.x) {
+    // Out of room on the screen: lift and touch again in the middle, as a player would.
+    out.push_back({PilotAction::Kind::TouchUp, {}, {}});
+    down_ = false;
+    return;
+  }
+  finger_.x = next;
+  out.push_back({PilotAction::Kind::TouchMove, finger_, {}});
+}
+
+float Autopilot::TargetX(engine::Engine& /*e*/) const {
+  const PlayerControllerSM& hand = *PlayerControllerSM::instance;
+  const engine::Vec3 at = hand.object().position();
+  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
+  const float speed = std::max(hand.moveSpeed, 0.5f);
+
+  // Behind the finish line: the middle of the weakest capsule of the first standing row ahead.
+  const FinishCapsule* target = nullptr;
+  int targetRow = 1 << 30;
+  for (const auto& o : capsules_) {
+    if (!Alive(o)) continue;
+    const auto* c = o->get_component<FinishCapsule>();
+    const auto* row = o->get_component_in_parent<FinishSlot>();
+    if (!c || c->isExplode || !row || o->position().z < at.z - 0.5f || o->position().z > at.z + kLookAhead) continue;
+    if (row->slotId < targetRow || (row->slotId == targetRow && c->currentHp < target->currentHp))
+      target = c, targetRow = row->slotId;
+  }
+  if (target) return std::clamp(target->object().position().x, minX, maxX);
+
+  // On the track: the lane worth most over the stretch ahead.
+  float bestX = at.x, bestScore = -1e9f;
+  for (float x = minX; x <= maxX + 1e-3f; x += kLaneStep) {
+    float score = -std::abs(x - at.x) * 0.3f;  // keep still rather than wander
+    auto weigh = [&](const engine::Ref<engine::Object>& o, float worth, float reachDz, float pad) {
+      if (!Alive(o)) return;
+      const float dz = o->position().z - at.z;
+      if (dz < 0.2f || dz > kLookAhead) return;
+      // Too far aside to reach before it comes: it counts for nothing.
+      if (std::abs(x - at.x) > kLateralSpeed * (dz / speed) + 0.5f) return;
+      float lo, hi;
+      Extent(*o, lo, hi);
+      if (x + kHandHalfWidth + pad < lo || x - kHandHalfWidth - pad > hi) return;
+      score += worth / (1 + std::max(0.0f, dz - reachDz) * 0.15f);
+    };
+    for (const auto& g : gates_)
+      if (Alive(g))
+        if (const auto* gate = g->get_component<Gameplay::Gate::MultiplierGate>())
+          weigh(g, GateWorth(*gate), 0, 0);
+    for (const auto& s : stacks_) {
+      if (!Alive(s)) continue;
+      const auto* stack = s->get_component<StoneStack>();
+      if (!stack || stack->isStoneCollected) continue;
+      // Within a unit of its middle the hand collects it; the beams grow it on the way.
+      if (std::abs(s->position().x - x) <= StoneStack::kReach * 0.8f) weigh(s, 6 + float(stack->level), 0, 1);
+    }
+    for (const auto& h : evolves_)
+      if (Alive(h))
+        if (const auto* gate = h->get_component<HandController>())
+          weigh(h, gate->isCanCollectable ? 8 : 1.5f, 0, 0);
+    for (const auto& b : stations_) weigh(b, 1.5f, 0, 0);
+    for (const auto& m : money_) weigh(m, 2, 0, 0);
+    for (const auto& o : obstacles_) {
+      if (!Alive(o)) continue;
+      const float dz = o->position().z - at.z;
+      if (dz < -1 || dz > kObstacleAhead) continue;
+      float lo, hi;
+      Extent(*o, lo, hi);
+      if (x + kHandHalfWidth + kObstacleMargin >= lo && x - kHandHalfWidth - kObstacleMargin <= hi) score -= 30;
+    }
+    if (score > bestScore) bestScore = score, bestX = x;
+  }
+  return std::clamp(bestX + aimOffset_, minX, maxX);
+}
+
+void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
+  if (down_) {
+    out.push_back({PilotAction::Kind::TouchUp, {}, {}});
+    down_ = false;
+    wait_ = Pause(60, 150);  // the wheel turns meanwhile
+    return;
+  }
+  GameFlow* flow = e.find_first<GameFlow>();
+  if (!flow) return;
+  const char* button = CORE::DATA->GameState() == GameStates::Win ? "ClaimButton" : "RetryButton";
+  engine::Object* panel = CORE::DATA->GameState() == GameStates::Win ? flow->spinWheel.get() : flow->failPanel.get();
+  engine::Object* target = panel ? panel->find(button) : nullptr;
+  if (!target || !target->active_in_hierarchy()) return;
+  out.push_back({PilotAction::Kind::Click, {}, ObjectPath(*target)});
+  wait_ = 1 << 20;  // the scene reloads at the end of this frame
+}
+
+}  // namespace Ravelio::Content

@@ -1,0 +1,79 @@
+#pragma once
+// The autopilot: a stand-in for the player's finger that plays the authored game scene as a player
+// would, deterministically from its seed. It reads the scene and answers, once per frame before the
+// engine's tick, with the input of that frame: finger touches and moves, and presses of the scene's
+// buttons. Apply feeds them to the engine; a recorded list of them replays a run exactly.
+//
+// What it does, by the game's state:
+// - before the start: after a short pause it buys upgrades while the purse allows (the cheapest
+//   first, one press a frame), then touches the middle of the screen, which starts the level;
+// - during the run: it keeps the finger down and steers the hand towards the lane worth most over
+//   the stretch ahead: gates with a good number (and never a locked or a bad one), stone stacks to
+//   grow and collect, hand-evolve gates (collectable ones most), battery stations, money; it keeps
+//   clear of obstacles. Behind the finish line it keeps to the middle of a capsule, the weakest of
+//   the first standing row;
+// - after a won level it lets the spin wheel turn for a while, then claims; after a lost one it
+//   presses the retry button.
+// The seed decides the pauses and small offsets of aim, nothing else.
+//
+// Not supported: several fingers; the tutorial's own prompts (it plays through them).
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/handle.hpp"
+#include "platform/math.hpp"
+
+namespace Ravelio::Content {
+
+/// One input of one frame.
+struct PilotAction {
+  enum class Kind { TouchDown, TouchMove, TouchUp, Click };
+  Kind kind = Kind::TouchDown;
+  engine::Vec2 position;  ///< screen pixels (touches)
+  std::string target;     ///< path of the pressed button's object, "Root/Child/..." (clicks)
+  bool operator==(const PilotAction&) const = default;
+};
+
+/// The name of a kind ("down", "move", "up", "click") and back; false for an unknown name.
+[[nodiscard]] const char* PilotActionName(PilotAction::Kind kind);
+bool PilotActionKind(const std::string& name, PilotAction::Kind& kind);
+
+/// The path of `object` from its scene root ("Canvas/SucsessGame/Spin Wheel/ClaimButton").
+[[nodiscard]] std::string ObjectPath(const engine::Object& object);
+/// The scene object at `path`, or null.
+[[nodiscard]] engine::Object* FindObjectPath(engine::Engine& engine, const std::string& path);
+
+/// Feeds `action` to the engine: touches to its input (finger 1), clicks to the Button on the
+/// object at the path. Returns false (and does nothing) for a click on no button, or on one that is
+/// not active and interactable.
+bool Apply(engine::Engine& engine, const PilotAction& action);
+
+class Autopilot {
+ public:
+  explicit Autopilot(std::uint64_t seed);
+
+  /// Appends this frame's input to `out` (often nothing). Call before every tick.
+  void Decide(engine::Engine& engine, std::vector<PilotAction>& out);
+
+ private:
+  void Gather(engine::Engine& engine);
+  void BeforeStart(engine::Engine& engine, std::vector<PilotAction>& out);
+  void Steer(engine::Engine& engine, std::vector<PilotAction>& out);
+  void AfterEnd(engine::Engine& engine, std::vector<PilotAction>& out);
+  [[nodiscard]] float TargetX(engine::Engine& engine) const;
+  int Pause(int lo, int hi);  // frames, from the seed
+
+  std::mt19937_64 random_;
+  engine::Ref<engine::Component> scene_;  // the level manager of the scene the pilot last saw
+  int wait_ = 0;                          // frames left before the next step
+  bool down_ = false;                     // the finger touches
+  engine::Vec2 finger_;
+  float aimOffset_ = 0;  // a small lateral offset of aim, from the seed
+  // The level's objects by kind, gathered once per scene.
+  std::vector<engine::Ref<engine::Object>> gates_, stacks_, evolves_, stations_, money_, obstacles_, capsules_;
+};
+
+}  // namespace Ravelio::Content
