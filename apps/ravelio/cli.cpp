@@ -135,8 +135,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
           ->type_name("FILE");
   record->excludes(replay);
   AddFolders(play_cmd, play.folders, true, true);
-  play_cmd.footer("Output: one line per level; --json gives level, result, finishRow, moneyEarned, money, "
-                  "highScore, frames, seconds, spent.");
+  play_cmd.footer(
+      "Output: one line per level; with --json one object with level, result, finishRow, moneyEarned, money,\n"
+      "highScore, frames, seconds and spent. The same seed, data and input give the same lines.\n"
+      "Exit codes: 0 success, 1 failure, 2 bad usage or bad data.");
 
   ValidateOptions validate;
   CLI::App& validate_cmd =

@@ -51,7 +51,6 @@ bool Extent(const engine::Object& o, float& lo, float& hi) {
   return true;
 }
 
-bool Alive(const engine::Ref<engine::Object>& o) { return o && o->active_in_hierarchy(); }
 
 // How much a gate is worth running through: good numbers are worth more the larger they are.
 float GateWorth(const Gameplay::Gate::MultiplierGate& gate) {
@@ -141,15 +140,19 @@ void Autopilot::Gather(engine::Engine& e) {
   money_.clear();
   obstacles_.clear();
   capsules_.clear();
-  for (auto* g : e.find_all<Gameplay::Gate::MultiplierGate>()) gates_.emplace_back(&g->object());
-  for (auto* s : e.find_all<StoneStack>()) stacks_.emplace_back(&s->object());
-  for (auto* h : e.find_all<HandController>()) evolves_.emplace_back(&h->object());
-  for (auto* b : e.find_all<BatteryController>()) stations_.emplace_back(&b->object());
+  for (auto* g : e.find_all<Gameplay::Gate::MultiplierGate>()) gates_.emplace_back(*g);
+  for (auto* s : e.find_all<StoneStack>()) stacks_.emplace_back(*s);
+  for (auto* h : e.find_all<HandController>()) evolves_.emplace_back(*h);
+  for (auto* b : e.find_all<BatteryController>()) stations_.emplace_back(*b);
   for (auto* m : e.find_all<Money>())
-    if (m->object().compare_tag("Money")) money_.emplace_back(&m->object());
+    if (m->object().compare_tag("Money")) money_.emplace_back(*m);
   for (auto* c : e.find_all<engine::Collider>())
-    if (c->object().compare_tag("Obstacle")) obstacles_.emplace_back(&c->object());
-  for (auto* c : e.find_all<FinishCapsule>()) capsules_.emplace_back(&c->object());
+    if (c->object().compare_tag("Obstacle")) obstacles_.emplace_back(*c);
+  for (auto* c : e.find_all<FinishCapsule>())
+    if (const auto* row = c->object().get_component_in_parent<FinishSlot>())
+      capsules_.push_back({engine::Ref<engine::Component>(*c), row->slotId});
+  ahead_.reserve(gates_.size() + stacks_.size() + evolves_.size() + stations_.size() + money_.size() +
+                 obstacles_.size());
 }
 
 void Autopilot::Decide(engine::Engine& e, std::vector<PilotAction>& out) {
@@ -240,55 +243,61 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
   // Behind the finish line: the middle of the weakest capsule of the first standing row ahead.
   const FinishCapsule* target = nullptr;
   int targetRow = 1 << 30;
-  for (const auto& o : capsules_) {
-    if (!Alive(o)) continue;
-    const auto* c = o->get_component<FinishCapsule>();
-    const auto* row = o->get_component_in_parent<FinishSlot>();
-    if (!c || c->isExplode || !row || o->position().z < at.z - 0.5f || o->position().z > at.z + kLookAhead) continue;
-    if (row->slotId < targetRow || (row->slotId == targetRow && c->currentHp < target->currentHp))
-      target = c, targetRow = row->slotId;
+  for (const auto& c : capsules_) {
+    const auto* capsule = static_cast<const FinishCapsule*>(c.capsule.get());
+    if (!capsule || capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
+    const float z = capsule->object().position().z;
+    if (z < at.z - 0.5f || z > at.z + kLookAhead) continue;
+    if (c.row < targetRow || (c.row == targetRow && capsule->currentHp < target->currentHp))
+      target = capsule, targetRow = c.row;
   }
   if (target) return std::clamp(target->object().position().x, minX, maxX);
 
-  // On the track: the lane worth most over the stretch ahead.
+  // On the track: what lies ahead, each with its extent and worth...
+  ahead_.clear();
+  auto add = [&](const engine::Component* c, float worth, float pad, bool obstacle = false) {
+    if (!c || !c->object().active_in_hierarchy()) return;
+    const engine::Object& o = c->object();
+    const float dz = o.position().z - at.z;
+    if (obstacle ? (dz < -1 || dz > kObstacleAhead) : (dz < 0.2f || dz > kLookAhead)) return;
+    float lo, hi;
+    Extent(o, lo, hi);
+    ahead_.push_back({lo - pad, hi + pad, dz, worth, obstacle});
+  };
+  for (const auto& g : gates_) {
+    const auto* gate = static_cast<const Gameplay::Gate::MultiplierGate*>(g.get());
+    if (gate) add(gate, GateWorth(*gate), 0);
+  }
+  for (const auto& s : stacks_) {
+    // Within a unit of its middle the hand collects it; the beams grow it on the way.
+    const auto* stack = static_cast<const StoneStack*>(s.get());
+    if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
+    const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
+    if (dz >= 0.2f && dz <= kLookAhead)
+      ahead_.push_back({x - StoneStack::kReach * 0.8f - kHandHalfWidth, x + StoneStack::kReach * 0.8f + kHandHalfWidth,
+                        dz, 6 + float(stack->level), false});
+  }
+  for (const auto& h : evolves_) {
+    const auto* gate = static_cast<const HandController*>(h.get());
+    if (gate) add(gate, gate->isCanCollectable ? 8 : 1.5f, 0);
+  }
+  for (const auto& b : stations_) add(b.get(), 1.5f, 0);
+  for (const auto& m : money_) add(m.get(), 2, 0);
+  for (const auto& o : obstacles_) add(o.get(), -30, kObstacleMargin, true);
+
+  // ...then the lane worth most over them.
   float bestX = at.x, bestScore = -1e9f;
   for (float x = minX; x <= maxX + 1e-3f; x += kLaneStep) {
     float score = -std::abs(x - at.x) * 0.3f;  // keep still rather than wander
-    auto weigh = [&](const engine::Ref<engine::Object>& o, float worth, float reachDz, float pad) {
-      if (!Alive(o)) return;
-      const float dz = o->position().z - at.z;
-      if (dz < 0.2f || dz > kLookAhead) return;
+    for (const Ahead& a : ahead_) {
+      if (x + kHandHalfWidth < a.lo || x - kHandHalfWidth > a.hi) continue;
+      if (a.obstacle) {
+        score += a.worth;
+        continue;
+      }
       // Too far aside to reach before it comes: it counts for nothing.
-      if (std::abs(x - at.x) > kLateralSpeed * (dz / speed) + 0.5f) return;
-      float lo, hi;
-      Extent(*o, lo, hi);
-      if (x + kHandHalfWidth + pad < lo || x - kHandHalfWidth - pad > hi) return;
-      score += worth / (1 + std::max(0.0f, dz - reachDz) * 0.15f);
-    };
-    for (const auto& g : gates_)
-      if (Alive(g))
-        if (const auto* gate = g->get_component<Gameplay::Gate::MultiplierGate>())
-          weigh(g, GateWorth(*gate), 0, 0);
-    for (const auto& s : stacks_) {
-      if (!Alive(s)) continue;
-      const auto* stack = s->get_component<StoneStack>();
-      if (!stack || stack->isStoneCollected) continue;
-      // Within a unit of its middle the hand collects it; the beams grow it on the way.
-      if (std::abs(s->position().x - x) <= StoneStack::kReach * 0.8f) weigh(s, 6 + float(stack->level), 0, 1);
-    }
-    for (const auto& h : evolves_)
-      if (Alive(h))
-        if (const auto* gate = h->get_component<HandController>())
-          weigh(h, gate->isCanCollectable ? 8 : 1.5f, 0, 0);
-    for (const auto& b : stations_) weigh(b, 1.5f, 0, 0);
-    for (const auto& m : money_) weigh(m, 2, 0, 0);
-    for (const auto& o : obstacles_) {
-      if (!Alive(o)) continue;
-      const float dz = o->position().z - at.z;
-      if (dz < -1 || dz > kObstacleAhead) continue;
-      float lo, hi;
-      Extent(*o, lo, hi);
-      if (x + kHandHalfWidth + kObstacleMargin >= lo && x - kHandHalfWidth - kObstacleMargin <= hi) score -= 30;
+      if (std::abs(x - at.x) > kLateralSpeed * (a.dz / speed) + 0.5f) continue;
+      score += a.worth / (1 + a.dz * 0.15f);
     }
     if (score > bestScore) bestScore = score, bestX = x;
   }

@@ -72,8 +72,20 @@ class Autopilot {
   bool down_ = false;                     // the finger touches
   engine::Vec2 finger_;
   float aimOffset_ = 0;  // a small lateral offset of aim, from the seed
-  // The level's objects by kind, gathered once per scene.
-  std::vector<engine::Ref<engine::Object>> gates_, stacks_, evolves_, stations_, money_, obstacles_, capsules_;
+  // The level's objects by kind, gathered once per scene: components of the kind named (obstacles:
+  // their volumes), with the row of each capsule.
+  std::vector<engine::Ref<engine::Component>> gates_, stacks_, evolves_, stations_, money_, obstacles_;
+  struct Capsule {
+    engine::Ref<engine::Component> capsule;
+    int row = 0;
+  };
+  std::vector<Capsule> capsules_;
+  // What lies ahead this frame: lateral extent, distance and worth.
+  struct Ahead {
+    float lo, hi, dz, worth;
+    bool obstacle;
+  };
+  mutable std::vector<Ahead> ahead_;
 };
 
 }  // namespace Ravelio::Content

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/log.hpp"
+#include "support/level_authoring.hpp"
 #include "support/permissions.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,6 +31,7 @@ class Cli : public ::testing::Test {
     data = root / "data";
     assets = root / "assets";
     fs::create_directories(assets);
+    play_assets = testing_support::repo_assets_dir();
   }
 
   Result run(std::vector<std::string> args) {
@@ -38,16 +40,16 @@ class Cli : public ::testing::Test {
     const int code = ravelio::Run(args, out, err);
     return {code, out.str(), err.str()};
   }
-  /// `ravelio play` on the test's folders, one second per level.
+  /// `ravelio play` on the test's data folder with the game's own levels (or `play_assets`).
   Result play(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {
-        "play", "--data-dir", data.string(), "--assets-dir", assets.string(), "--seconds", "1"};
+    std::vector<std::string> args = {"play", "--data-dir", data.string(), "--assets-dir", play_assets.string()};
     args.insert(args.end(), more.begin(), more.end());
     return run(args);
   }
 
   engine::log::Capture log;  // the game's own log, read where it matters
-  fs::path root, data, assets;
+  fs::path root, data, assets;  // assets: an empty folder of the test's own
+  fs::path play_assets;
 };
 
 bool contains(const std::string& text, const std::string& part) {
@@ -91,10 +93,12 @@ TEST_F(Cli, BadNumbersAndArgumentsAreRefusedNamingTheOption) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(data)) << "a refused run touches nothing";
-  // Accepted forms read as decimal: leading zeros are not octal, an exponent is a number.
+  // Accepted forms read as decimal: leading zeros are not octal, an exponent is a number. (A level
+  // without a finish is given up after its time.)
   const auto decimal = run({"play", "--data-dir", data.string(), "--assets-dir", assets.string(), "--fps",
                             "010", "--seconds", "5e-1"});
-  EXPECT_EQ(decimal.out.rfind("level 1: Win after 0.50 s (5 frames at 10 fps)", 0), 0u) << decimal.err;
+  EXPECT_EQ(decimal.out, "level 1: loss at row -1, earned 0, money 0, best row 0, 0.50 s (5 frames)\n")
+      << decimal.err;
   EXPECT_EQ(run({}).code, 2);
   EXPECT_EQ(run({"store"}).code, 2);
 }
@@ -114,15 +118,12 @@ TEST_F(Cli, EverySubcommandHasItsHelp) {
   EXPECT_TRUE(contains(run({"play", "--help"}).out, "--seconds"));
 }
 
-TEST_F(Cli, PlayKeepsProgressAcrossRunsAndALossReplaysTheLevel) {
+TEST_F(Cli, PlayKeepsProgressAcrossRunsAndStoreResetStartsAfresh) {
   auto first = play({"--levels", "2"});
   EXPECT_EQ(first.code, 0) << first.err;
-  EXPECT_EQ(first.out,
-            "level 1: Win after 1.00 s (60 frames at 60 fps); money 0, next level 2\n"
-            "level 2: Win after 1.00 s (60 frames at 60 fps); money 0, next level 3\n");
-  auto lost = play({"--result", "lose", "--fps", "30"});
-  EXPECT_EQ(lost.out, "level 3: Fail after 1.00 s (30 frames at 30 fps); money 0, next level 3\n");
-  EXPECT_EQ(play().out, "level 3: Win after 1.00 s (60 frames at 60 fps); money 0, next level 4\n");
+  EXPECT_EQ(first.out.rfind("level 1: win at row ", 0), 0u) << first.out;
+  EXPECT_TRUE(contains(first.out, "\nlevel 2: win at row ")) << first.out;
+  EXPECT_EQ(play().out.rfind("level 3: win", 0), 0u);
 
   auto shown = run({"store", "show", "--data-dir", data.string()});
   EXPECT_EQ(shown.code, 0);
@@ -130,7 +131,7 @@ TEST_F(Cli, PlayKeepsProgressAcrossRunsAndALossReplaysTheLevel) {
   auto reset = run({"store", "reset", "--data-dir", data.string()});
   EXPECT_EQ(reset.code, 0);
   EXPECT_TRUE(contains(reset.out, "removed")) << reset.out;
-  EXPECT_EQ(play().out.rfind("level 1: Win", 0), 0u);
+  EXPECT_EQ(play().out.rfind("level 1: win", 0), 0u);
 }
 
 TEST_F(Cli, ADataFolderThatCannotKeepProgressIsSaidAtStartAndFailsTheRun) {
@@ -146,12 +147,13 @@ TEST_F(Cli, ADataFolderThatCannotKeepProgressIsSaidAtStartAndFailsTheRun) {
     EXPECT_EQ(r.err.rfind("ravelio: progress will not be saved: cannot create " + where.string(), 0), 0u)
         << r.err;
     EXPECT_TRUE(contains(r.err, "ravelio: the progress of this run was lost: ")) << r.err;
-    EXPECT_TRUE(contains(r.out, "level 1: Win")) << "the game still plays";
+    EXPECT_TRUE(contains(r.out, "level 1: win")) << "the game still plays";
   }
   ::chmod((root / "read-only").c_str(), 0755);
 }
 
 TEST_F(Cli, AnAssetsFolderThatCannotBeReadIsReported) {
+  play_assets = assets;
   ::chmod(assets.c_str(), 0);
   Result r;
   {
@@ -162,8 +164,8 @@ TEST_F(Cli, AnAssetsFolderThatCannotBeReadIsReported) {
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "ravelio: assets folder '" + assets.string() +
                        "': cannot read it: Permission denied (use --assets-dir)\n");
-  assets = root / "none";
-  EXPECT_TRUE(contains(play().err, "'" + assets.string() + "': not found"));
+  play_assets = root / "none";
+  EXPECT_TRUE(contains(play().err, "'" + play_assets.string() + "': not found"));
 }
 
 TEST_F(Cli, StoreShowLeavesAFreshFolderAloneAndReportsACorruptFile) {
