@@ -3,6 +3,7 @@
 // written in the saving tool's own form, and places its track pieces where the file says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "support/level_authoring.hpp"
+#include "track/multiplier_gate.hpp"
 #include "track/obstacle_controller.hpp"
 #include "track/pillar_generator.hpp"
 #include "track/speed_modifier.hpp"
@@ -62,12 +64,13 @@ TEST_F(LevelFiles, EveryLevelBuildsInTheGameSceneWithoutAFault) {
   const auto paths = level_paths();
   ASSERT_GE(paths.size(), 2u);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    SCOPED_TRACE(paths[i]);
     // The level manager finds level i under the name the loop rule gives it.
-    ASSERT_EQ(paths[i], "Levels/Level " + std::to_string(i));
+    const std::string path = "Levels/Level " + std::to_string(i);
+    SCOPED_TRACE(path);
+    ASSERT_NE(std::find(paths.begin(), paths.end(), path), paths.end());
     engine::Object& level = build_level(static_cast<int>(i));
     e->tick(kFrame);
-    const auto data = data_of(paths[i]);
+    const auto data = data_of(path);
     ASSERT_FALSE(data->error) << data->error->what();
     ASSERT_EQ(level.child_count(), data->levelObjects.size());
     for (std::size_t k = 0; k < data->levelObjects.size(); ++k) {
@@ -107,49 +110,57 @@ TEST_F(LevelFiles, EveryFileIsInTheSavingToolsFormAndKeepsTheTemplatesPartsInPla
   }
 }
 
-TEST_F(LevelFiles, TheFirstLevelPlacesItsTrackPiecesAndTheyComeToLife) {
-  engine::Object& level = build_level(0);
-  const auto data = data_of("Levels/Level 0");
-  for (int i = 0; i < 50; ++i) e->tick(kFrame);  // a second before the start: the track moves meanwhile
-
+TEST_F(LevelFiles, TheLevelsPlaceTheirTrackPiecesAndTheyComeToLife) {
   int obstacles = 0, modifiers = 0, generators = 0, finish_lines = 0;
-  for (std::size_t k = 0; k < data->levelObjects.size(); ++k) {
-    SCOPED_TRACE("record " + std::to_string(k) + ": " + data->levelObjects[k].Object);
-    const auto& record = data->levelObjects[k];
-    engine::Object& copy = level.child(k);
-    const engine::Vec3 at = record.RootTransfrom.LocalPosition;
-    EXPECT_FLOAT_EQ(copy.position().x, at.x);
-    EXPECT_FLOAT_EQ(copy.position().z, at.z);
+  const std::size_t count = level_paths().size();
+  for (std::size_t n = 0; n < count; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    engine::Object& level = build_level(int(n));
+    const auto data = data_of("Levels/Level " + std::to_string(n));
+    for (int i = 0; i < 50; ++i) e->tick(kFrame);  // a second before the start: the track moves meanwhile
+    const int lines_before = finish_lines;
+    for (std::size_t k = 0; k < data->levelObjects.size(); ++k) {
+      SCOPED_TRACE("record " + std::to_string(k) + ": " + data->levelObjects[k].Object);
+      const auto& record = data->levelObjects[k];
+      engine::Object& copy = level.child(k);
+      const engine::Vec3 at = record.RootTransfrom.LocalPosition;
+      const auto* gate = copy.get_component<Ravelio::Gameplay::Gate::MultiplierGate>();
+      if (!gate || !gate->Data.canMove) {  // a swinging gate moves aside
+        EXPECT_FLOAT_EQ(copy.position().x, at.x);
+      }  // a swinging gate moves aside
+      EXPECT_FLOAT_EQ(copy.position().z, at.z);
 
-    if (auto* obstacle = copy.get_component<Ravelio::ObstacleController>()) {
-      ++obstacles;
-      const bool moves = obstacle->Data.Type != Ravelio::ObstacleType::THRON;
-      EXPECT_EQ(copy.child(0).local_rotation() != engine::Quat::identity(), moves);
-      EXPECT_TRUE(copy.child(0).compare_tag("Obstacle"));
-    } else if (auto* modifier = copy.get_component<Ravelio::SpeedModifier>()) {
-      ++modifiers;
-      auto expected = Ravelio::SpeedModifier::ParameterData{};
-      engine::json::read(expected, record.ParametersJSON);
-      EXPECT_EQ(modifier->Data, expected);
-      EXPECT_FLOAT_EQ(copy.position().y, Ravelio::SpeedModifier::kFloorHeight);
-      EXPECT_EQ(copy.get_component<engine::MeshRenderer>()->material()->get_float("_SpeedMultiplier"),
-                expected.Multiplier);
-    } else if (copy.get_component<Ravelio::PillarGenerator>()) {
-      ++generators;
-      EXPECT_GT(copy.child_count(), 0u);
-    } else if (copy.compare_tag("Finish")) {
-      ++finish_lines;
-      ASSERT_NE(copy.get_component<engine::Collider>(), nullptr);
-      EXPECT_TRUE(copy.get_component<engine::Collider>()->is_trigger());
+      if (auto* obstacle = copy.get_component<Ravelio::ObstacleController>()) {
+        ++obstacles;
+        const bool moves = obstacle->Data.Type != Ravelio::ObstacleType::THRON;
+        EXPECT_EQ(copy.child(0).local_rotation() != engine::Quat::identity(), moves);
+        EXPECT_TRUE(copy.child(0).compare_tag("Obstacle"));
+      } else if (auto* modifier = copy.get_component<Ravelio::SpeedModifier>()) {
+        ++modifiers;
+        auto expected = Ravelio::SpeedModifier::ParameterData{};
+        engine::json::read(expected, record.ParametersJSON);
+        EXPECT_EQ(modifier->Data, expected);
+        EXPECT_FLOAT_EQ(copy.position().y, Ravelio::SpeedModifier::kFloorHeight);
+        EXPECT_EQ(copy.get_component<engine::MeshRenderer>()->material()->get_float("_SpeedMultiplier"),
+                  expected.Multiplier);
+      } else if (copy.get_component<Ravelio::PillarGenerator>()) {
+        ++generators;
+        EXPECT_GT(copy.child_count(), 0u);
+      } else if (copy.compare_tag("Finish")) {
+        ++finish_lines;
+        ASSERT_NE(copy.get_component<engine::Collider>(), nullptr);
+        EXPECT_TRUE(copy.get_component<engine::Collider>()->is_trigger());
+      }
     }
+    // Each level has one finish line.
+    EXPECT_EQ(finish_lines, lines_before + 1);
+    EXPECT_EQ(levels().currentLevel, int(n));
+    EXPECT_EQ(ui().levelText->text(), "Level " + std::to_string(n + 1));
   }
-  // Every kind of track piece is in the first level, and it has one finish line.
+  // Every kind of track piece is in the levels.
   EXPECT_GE(obstacles, 4);
   EXPECT_GE(modifiers, 2);
   EXPECT_GE(generators, 1);
-  EXPECT_EQ(finish_lines, 1);
-  EXPECT_EQ(levels().currentLevel, 0);
-  EXPECT_EQ(ui().levelText->text(), "Level 1");
 }
 
 TEST_F(LevelFiles, ALevelAuthoredFromTheTemplatesLeavesTheirPartsWhereTheyWereMade) {
