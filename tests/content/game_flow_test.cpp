@@ -1,0 +1,209 @@
+// The authored game scene and its controls: what the scene holds at the start, the first touch that
+// starts a level, the stop that ends it once as a win or a loss, the spin wheel's claim and refusal,
+// the retry, and the settings' controls. Real scenes with a short level in a temp assets folder.
+#include "content/game_flow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/finish_area.hpp"
+#include "content/hand_rig.hpp"
+#include "content/obstacle_templates.hpp"
+#include "player/hand_stone_controller.hpp"
+#include "content/upgrade_shop.hpp"
+#include "core/game_scene_fixture.hpp"
+#include "finish/finish_slot_multiplier.hpp"
+#include "platform/input.hpp"
+#include "platform/ui.hpp"
+#include "player/player_controller_sm.hpp"
+#include "progression/spin_wheel.hpp"
+#include "progression/upgrade_button.hpp"
+#include "support/level_authoring.hpp"
+
+namespace content = Ravelio::Content;
+namespace fs = std::filesystem;
+using Ravelio::Main::GameStates;
+
+namespace {
+
+class GameFlowTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    scene.startingStone = true;  // the authored hand
+    fs::copy(testing_support::repo_assets_dir() / "Upgrades", fs::path(assets_dir) / "Upgrades");
+    fs::create_directories(fs::path(assets_dir) / "Levels");
+    engine::Engine probe(engine::EngineConfig{data_dir, assets_dir, 1});
+    content::RegisterGame(probe);
+    testing_support::LevelAuthor author(probe.resources());
+    author.add(content::kFinishLinePath, {0, 0, 4});
+    author.add(content::kFinishAreaPath, {0, 0, 6});
+    author.write(assets_dir, "Level 0");
+    author.write(assets_dir, "Level 1");
+  }
+  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
+
+  Ravelio::PlayerController::PlayerControllerSM& hand() {
+    return *Ravelio::PlayerController::PlayerControllerSM::instance;
+  }
+  content::GameFlow& flow() { return *e->find_first<content::GameFlow>(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) e->tick(kFrame);
+  }
+  /// A finger down at a screen point in the next frame, lifted in the one after.
+  void tap(engine::Vec2 at) {
+    auto& input = e->service<engine::Input>();
+    input.touch_down(1, at);
+    frames(1);
+    input.touch_up(1);
+    frames(1);
+  }
+  bool press(const char* path) {
+    engine::Object* o = e->find("Canvas")->find(path);
+    return o && o->get_component<engine::Button>() && o->get_component<engine::Button>()->click();
+  }
+  /// Runs until the level has ended (at most 60 simulated seconds).
+  void play_out() {
+    for (int i = 0;
+         i < 3000 && (data().GameState() == GameStates::Tutorial || data().GameState() == GameStates::OnGame);
+         ++i)
+      e->tick(kFrame);
+  }
+  static constexpr engine::Vec2 kMiddle{540, 960};
+};
+
+TEST_F(GameFlowTest, TheSceneHoldsTheAuthoredGame) {
+  store_before_start("LastLevel", 1);  // past the first level the shop shows
+  load();
+  EXPECT_EQ(hand().handObjects.size(), std::size_t(content::kHandModelCount));
+  ASSERT_EQ(hand().stones.size(), 1u);
+  EXPECT_EQ(hand().stones[0]->stoneLevel, 0);
+  EXPECT_EQ(hand().stones[0]->object().parent(), hand().stoneSlots[0].get());
+  EXPECT_EQ(hand().power, 1);
+  EXPECT_TRUE(hand().mainPlayerFollowCamera && hand().finishCamera);
+
+  for (const char* name : content::kFeedbackNames)
+    EXPECT_EQ(e->find("Managers")->find("FX")->find(name) != nullptr, true) << name;
+  auto* fx = Ravelio::Main::CORE::FX.get();
+  ASSERT_NE(fx, nullptr);
+  for (const char* name : content::kFeedbackNames) EXPECT_TRUE(fx->List().count(name)) << name;
+
+  std::vector<std::string> upgrades;
+  for (auto* b : e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>())
+    upgrades.push_back(b->UpgradeData->UpgradeName);
+  EXPECT_EQ(upgrades, (std::vector<std::string>{"Fire Rate", "Fire Range"}));
+  EXPECT_TRUE(data().upgradeItems->active_in_hierarchy());
+  EXPECT_FALSE(ui().sucsessGame->active_self());
+  EXPECT_FALSE(flow().failPanel->active_self());
+  EXPECT_EQ(flow().spinWheel->parent(), ui().sucsessGame.get());
+  EXPECT_EQ(log.count(engine::log::Level::Error), 0u);
+}
+
+TEST_F(GameFlowTest, TheFirstTouchOffTheControlsStartsTheLevelAndRecordsThePurse) {
+  store_before_start("LastLevel", 1);
+  store_before_start("Money", 300);
+  load();
+  // A touch on a shop button buys, it does not start the level.
+  engine::Object& press_area =
+      e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>()[0]->button->object();
+  const engine::Vec3 at = press_area.position();
+  tap({at.x, at.y});
+  EXPECT_EQ(data().GameState(), GameStates::PreGame);
+  EXPECT_EQ(data().Money(), 200);  // the first level of "Fire Rate" cost 100
+  EXPECT_EQ(hand().CurrentStateName(), "Idle");
+
+  tap(kMiddle);
+  EXPECT_EQ(data().GameState(), GameStates::Tutorial);
+  EXPECT_EQ(data().totalMoneyFromLevel(), 0);  // counted from the purse at the start
+  EXPECT_FALSE(data().upgradeItems->active_self());
+  EXPECT_EQ(hand().CurrentStateName(), "Move");
+  EXPECT_EQ(plays("OnStart"), 1u);
+  tap(kMiddle);  // later touches steer, they start nothing
+  EXPECT_EQ(plays("OnStart"), 1u);
+}
+
+TEST_F(GameFlowTest, AStopPastTheFirstRowWinsOnceAndTheClaimPaysTheBonusAndGoesOn) {
+  load();
+  tap(kMiddle);
+  play_out();
+  ASSERT_EQ(data().GameState(), GameStates::Win);
+  EXPECT_GE(flow().finishRow, 1);
+  EXPECT_EQ(store().get_int("HIGH_SCORE", -1), flow().finishRow);
+  EXPECT_EQ(store().get_int("LastLevel", -1), 1);
+  EXPECT_TRUE(flow().spinWheel->active_in_hierarchy());
+  EXPECT_FALSE(flow().failPanel->active_self());
+  frames(60);
+  EXPECT_EQ(plays("OnWin"), 1u);
+  EXPECT_EQ(store().get_int("LastLevel", -1), 1);  // once
+
+  const int earned = data().totalMoneyFromLevel();
+  const int purse = data().Money();
+  ASSERT_GT(earned, 0);
+  auto& wheel = *flow().spinWheel->get_component<Ravelio::Tools::SpinWheel::SpinWheel>();
+  const float multiplier = wheel.handle->multiplier;
+  ASSERT_TRUE(press("SucsessGame/Spin Wheel/ClaimButton"));
+  EXPECT_EQ(store().get_int("Money", -1), purse + int(float(earned) * multiplier));
+  frames(2);  // the scene loads anew at the end of the frame and builds the next level in the next
+  EXPECT_EQ(levels().currentLevel, 1);
+  EXPECT_EQ(data().GameState(), GameStates::PreGame);
+  EXPECT_EQ(data().Money(), purse + int(float(earned) * multiplier));
+}
+
+TEST_F(GameFlowTest, ARefusedWheelKeepsThePurseAndGoesOn) {
+  load();
+  tap(kMiddle);
+  play_out();
+  ASSERT_EQ(data().GameState(), GameStates::Win);
+  const int purse = data().Money();
+  ASSERT_TRUE(press("SucsessGame/Spin Wheel/RefuseButton"));
+  frames(2);
+  EXPECT_EQ(levels().currentLevel, 1);
+  EXPECT_EQ(data().Money(), purse);
+}
+
+TEST_F(GameFlowTest, AStopAtTheFirstRowLosesAndTheRetryPlaysTheLevelAgain) {
+  scene.startingStone = false;  // no power: the beams break nothing
+  load();
+  tap(kMiddle);
+  play_out();
+  ASSERT_EQ(data().GameState(), GameStates::Fail);
+  EXPECT_EQ(flow().finishRow, 0);
+  EXPECT_EQ(plays("OnLose"), 1u);
+  EXPECT_EQ(plays("OnWin"), 0u);
+  EXPECT_TRUE(flow().failPanel->active_in_hierarchy());
+  EXPECT_FALSE(flow().spinWheel->active_in_hierarchy());
+  EXPECT_EQ(store().get_int("LastLevel", 0), 0);
+  ASSERT_TRUE(press("FailPanel/RetryButton"));
+  frames(2);
+  EXPECT_EQ(levels().currentLevel, 0);
+  EXPECT_EQ(data().GameState(), GameStates::PreGame);
+}
+
+TEST_F(GameFlowTest, TheSettingsButtonFoldsThePanelAndTheResetControlLoadsTheSceneAnew) {
+  load();
+  auto* fps_panel = ui().fpsPanel->get_component<engine::RectTransform>();
+  ASSERT_TRUE(press("Settings/SettingsButton"));
+  frames(20);
+  EXPECT_EQ(fps_panel->anchored_position(), (engine::Vec2{150, -600}));
+  ASSERT_TRUE(press("Settings/SettingsButton"));
+  frames(20);
+  EXPECT_EQ(fps_panel->anchored_position(), (engine::Vec2{150, -300}));
+
+  const auto* before = Ravelio::Main::CORE::LEVELMANAGER.get();
+  ASSERT_TRUE(press("Settings/ResetButton"));
+  frames(1);
+  EXPECT_NE(Ravelio::Main::CORE::LEVELMANAGER.get(), before);
+  EXPECT_EQ(data().GameState(), GameStates::PreGame);
+}
+
+TEST_F(GameFlowTest, ALevelEndedFromElsewhereShowsItsScreens) {
+  load();
+  tap(kMiddle);
+  levels().GameOver();  // the debug console's option, for instance
+  frames(1);
+  EXPECT_TRUE(flow().failPanel->active_in_hierarchy());
+  EXPECT_EQ(flow().finishRow, -1);
+}
+
+}  // namespace
