@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <ostream>
 
@@ -130,13 +130,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       play_cmd.add_option("--record", play.record, "write the run's finger input to FILE")->type_name("FILE");
   CLI::Option* replay =
       play_cmd
-          .add_option("--replay", play.replay,
-                      "play the input recorded in FILE (its seed, fps, levels and result) instead of the autopilot")
+          .add_option(
+              "--replay", play.replay,
+              "play the input recorded in FILE (its seed, fps, levels and result) instead of the autopilot")
           ->type_name("FILE");
   record->excludes(replay);
   AddFolders(play_cmd, play.folders, true, true);
   play_cmd.footer(
-      "Output: one line per level; with --json one object with level, result, finishRow, moneyEarned, money,\n"
+      "Output: one line per level; with --json one object with level, result, finishRow, moneyEarned, "
+      "money,\n"
       "highScore, frames, seconds and spent. The same seed, data and input give the same lines.\n"
       "Exit codes: 0 success, 1 failure, 2 bad usage or bad data.");
 
@@ -151,9 +153,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   LevelSaveOptions level_save;
   CLI::App& level_cmd = *app.add_subcommand("level", "level tools");
   level_cmd.require_subcommand(1);
-  CLI::App& save_cmd =
-      *level_cmd.add_subcommand("save", "build a level template and write it as a level file with the saving tool");
-  save_cmd.add_option("template", level_save.level_template, "the level template (\"LevelTemplates/Level 0\")")
+  CLI::App& save_cmd = *level_cmd.add_subcommand(
+      "save", "build a level template and write it as a level file with the saving tool");
+  save_cmd
+      .add_option("template", level_save.level_template, "the level template (\"LevelTemplates/Level 0\")")
       ->required()
       ->type_name("TEMPLATE");
   save_cmd.add_option("file", level_save.file, "the level file to write")->required()->type_name("FILE");

@@ -21,14 +21,16 @@ int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   // A scratch data folder: saving a level touches no player's progress.
-  const auto scratch = std::filesystem::temp_directory_path() / ("ravelio-level-save-" + std::to_string(::getpid()));
+  const auto scratch =
+      std::filesystem::temp_directory_path() / ("ravelio-level-save-" + std::to_string(::getpid()));
   int code = kExitOk;
   {
     engine::Engine e({scratch, assets, 1});
     Ravelio::Content::RegisterGame(e);
     const engine::Object* level = e.resources().load_template(options.level_template);
     if (!level || !level->get_component<Ravelio::Content::LevelTemplate>()) {
-      err << "ravelio: no level template \"" << options.level_template << "\" (level templates are the files of '"
+      err << "ravelio: no level template \"" << options.level_template
+          << "\" (level templates are the files of '"
           << (assets / Ravelio::Content::kLevelTemplateFolder).string() << "', named \""
           << Ravelio::Content::kLevelTemplateFolder << "/<file name without .json>\")\n";
       code = kExitUsage;
@@ -36,8 +38,8 @@ int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostrea
       engine::Object& copy = e.instantiate(*level);
       try {
         Ravelio::Tools::LevelEditor::SaveLevelFile(copy, options.file);
-        out << options.file.string() << ": " << copy.child_count() << " objects from " << options.level_template
-            << "\n";
+        out << options.file.string() << ": " << copy.child_count() << " objects from "
+            << options.level_template << "\n";
       } catch (const engine::DataError& error) {
         err << "ravelio: " << error.what() << "\n";
         code = kExitFailure;

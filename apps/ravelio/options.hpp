@@ -20,12 +20,12 @@ struct Folders {
 
 struct PlayOptions {
   Folders folders;
-  int levels = 1;          ///< levels played in a row, 1 or more
-  std::uint64_t seed = 1;  ///< seed of the game's randomness and of the autopilot
-  int fps = 60;            ///< frames per simulated second, 1..1000
-  double seconds = 600;    ///< simulated seconds a level may run before it is given up (a loss)
-  bool win = true;         ///< false: every level is given up as soon as it runs (a forced loss)
-  bool json = false;       ///< one JSON object per level instead of a text line
+  int levels = 1;                ///< levels played in a row, 1 or more
+  std::uint64_t seed = 1;        ///< seed of the game's randomness and of the autopilot
+  int fps = 60;                  ///< frames per simulated second, 1..1000
+  double seconds = 600;          ///< simulated seconds a level may run before it is given up (a loss)
+  bool win = true;               ///< false: every level is given up as soon as it runs (a forced loss)
+  bool json = false;             ///< one JSON object per level instead of a text line
   std::filesystem::path record;  ///< write the run's input here (empty: no recording)
   std::filesystem::path replay;  ///< play the input recorded here instead of the autopilot
   bool progress = false;         ///< a progress line on `err` while many levels are played

@@ -97,8 +97,10 @@ Recording ReadRecording(const std::filesystem::path& file) {
       const nlohmann::json j = engine::json::parse(text);
       if (!j.is_object()) throw engine::DataError("expected a JSON object");
       if (!header) {
-        if (j.value("ravelio", "") != "record") throw engine::DataError("not a ravelio recording").in_field("ravelio");
-        if (Member<int>(j, "version", 1, 1) != 1) throw engine::DataError("unknown version").in_field("version");
+        if (j.value("ravelio", "") != "record")
+          throw engine::DataError("not a ravelio recording").in_field("ravelio");
+        if (Member<int>(j, "version", 1, 1) != 1)
+          throw engine::DataError("unknown version").in_field("version");
         const auto seed = j.find("seed");
         if (seed == j.end() || !seed->is_number_unsigned())
           throw engine::DataError("expected a whole number").in_field("seed");
@@ -106,20 +108,23 @@ Recording ReadRecording(const std::filesystem::path& file) {
         r.fps = Member<int>(j, "fps", 1, 1000);
         r.levels = Member<int>(j, "levels", 1, 100000);
         const std::string result = j.value("result", "");
-        if (result != "win" && result != "lose") throw engine::DataError("expected \"win\" or \"lose\"").in_field("result");
+        if (result != "win" && result != "lose")
+          throw engine::DataError("expected \"win\" or \"lose\"").in_field("result");
         r.win = result == "win";
         header = true;
         continue;
       }
       PilotAction a;
       const auto kind = j.find("action");
-      if (kind == j.end() || !kind->is_string() || !Ravelio::Content::PilotActionKind(kind->get<std::string>(), a.kind))
+      if (kind == j.end() || !kind->is_string() ||
+          !Ravelio::Content::PilotActionKind(kind->get<std::string>(), a.kind))
         throw engine::DataError("expected \"down\", \"move\", \"up\" or \"click\"").in_field("action");
       const int level = Member<int>(j, "level", 1, r.levels);
       const int frame = Member<int>(j, "frame", 0, 0);
       if (a.kind == PilotAction::Kind::Click) {
         const auto target = j.find("target");
-        if (target == j.end() || !target->is_string()) throw engine::DataError("expected a string").in_field("target");
+        if (target == j.end() || !target->is_string())
+          throw engine::DataError("expected a string").in_field("target");
         a.target = target->get<std::string>();
       } else if (a.kind != PilotAction::Kind::TouchUp) {
         a.position = {Coordinate(j, "x"), Coordinate(j, "y")};
@@ -147,8 +152,9 @@ struct Track {
 
 std::string TextLine(const LevelReport& r) {
   char line[256];
-  std::snprintf(line, sizeof line, "level %d: %s at row %d, earned %d, money %d, best row %d, %.2f s (%d frames)",
-                r.level, r.won ? "win" : "loss", r.finishRow, r.moneyEarned, r.money, r.highScore, r.seconds(),
+  std::snprintf(line, sizeof line,
+                "level %d: %s at row %d, earned %d, money %d, best row %d, %.2f s (%d frames)", r.level,
+                r.won ? "win" : "loss", r.finishRow, r.moneyEarned, r.money, r.highScore, r.seconds(),
                 r.frames);
   return line;
 }
@@ -221,7 +227,9 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     t.report.level = CORE::LEVELMANAGER->currentLevel + 1;
     t.report.fps = options.fps;
     t.loadMoney = CORE::DATA->Money();
-    if (showProgress) err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  " << std::flush;
+    if (showProgress)
+      err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  "
+          << std::flush;
     for (int frame = 1;; ++frame) {
       actions.clear();
       if (replay) {

@@ -38,13 +38,13 @@ namespace ravelio {
 
 /// What one level gave.
 struct LevelReport {
-  int level = 0;           ///< 1-based number of the level played
-  bool won = false;        ///< the level was won
-  int finishRow = -1;      ///< the row the hand stopped at; -1 when it did not stop
-  int moneyEarned = 0;     ///< the purse after the level minus the purse at its start
-  int money = 0;           ///< the stored purse after the level
-  int highScore = 0;       ///< the stored best row
-  int frames = 0;          ///< frames from the start of the level to its end
+  int level = 0;        ///< 1-based number of the level played
+  bool won = false;     ///< the level was won
+  int finishRow = -1;   ///< the row the hand stopped at; -1 when it did not stop
+  int moneyEarned = 0;  ///< the purse after the level minus the purse at its start
+  int money = 0;        ///< the stored purse after the level
+  int highScore = 0;    ///< the stored best row
+  int frames = 0;       ///< frames from the start of the level to its end
   int fps = 60;
   int spent = 0;  ///< money spent in the shop before the level
   [[nodiscard]] double seconds() const { return static_cast<double>(frames) / fps; }

@@ -31,8 +31,8 @@ using Main::GameStates;
 using PlayerController::PlayerControllerSM;
 
 constexpr int kFinger = 1;
-constexpr float kLookAhead = 16;      // world units of track weighed ahead of the hand
-constexpr float kObstacleAhead = 7;   // obstacles closer than this ahead are kept clear of
+constexpr float kLookAhead = 16;     // world units of track weighed ahead of the hand
+constexpr float kObstacleAhead = 7;  // obstacles closer than this ahead are kept clear of
 constexpr float kObstacleMargin = 0.35f;
 constexpr float kHandHalfWidth = 0.5f;
 constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
@@ -50,7 +50,6 @@ bool Extent(const engine::Object& o, float& lo, float& hi) {
   hi = o.position().x + 0.5f;
   return true;
 }
-
 
 // How much a gate is worth running through: good numbers are worth more the larger they are.
 float GateWorth(const Gameplay::Gate::MultiplierGate& gate) {
@@ -274,8 +273,8 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
     if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
     const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
     if (dz >= 0.2f && dz <= kLookAhead)
-      ahead_.push_back({x - StoneStack::kReach * 0.8f - kHandHalfWidth, x + StoneStack::kReach * 0.8f + kHandHalfWidth,
-                        dz, 6 + float(stack->level), false});
+      ahead_.push_back({x - StoneStack::kReach * 0.8f - kHandHalfWidth,
+                        x + StoneStack::kReach * 0.8f + kHandHalfWidth, dz, 6 + float(stack->level), false});
   }
   for (const auto& h : evolves_) {
     const auto* gate = static_cast<const HandController*>(h.get());
@@ -314,7 +313,8 @@ void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
   GameFlow* flow = e.find_first<GameFlow>();
   if (!flow) return;
   const char* button = CORE::DATA->GameState() == GameStates::Win ? "ClaimButton" : "RetryButton";
-  engine::Object* panel = CORE::DATA->GameState() == GameStates::Win ? flow->spinWheel.get() : flow->failPanel.get();
+  engine::Object* panel =
+      CORE::DATA->GameState() == GameStates::Win ? flow->spinWheel.get() : flow->failPanel.get();
   engine::Object* target = panel ? panel->find(button) : nullptr;
   if (!target || !target->active_in_hierarchy()) return;
   out.push_back({PilotAction::Kind::Click, {}, ObjectPath(*target)});

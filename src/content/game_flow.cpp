@@ -51,16 +51,18 @@ int GameFlow::StoppedRow(engine::Engine& e) {
   }
   if (row >= 0) return row;
   const float lastRowZ =
-      area->object().transform_point({0, 0, FinishSlotMultiplier::RowZ(FinishSlotMultiplier::kRowCount - 1)}).z;
+      area->object()
+          .transform_point({0, 0, FinishSlotMultiplier::RowZ(FinishSlotMultiplier::kRowCount - 1)})
+          .z;
   return hand->object().position().z > lastRowZ ? FinishSlotMultiplier::kRowCount - 1 : -1;
 }
 
 void GameFlow::on_start() {
   Main::LevelManager& levels = Main::require(CORE::LEVELMANAGER, "LEVELMANAGER");
   levels.OnLevelStart.add(*this, std::function<void(GameFlow&)>([](GameFlow& flow) {
-                            Main::require(CORE::DATA, "DATA").SetInitials();
-                            if (flow.shop) flow.shop->set_active(false);
-                          }));
+    Main::require(CORE::DATA, "DATA").SetInitials();
+    if (flow.shop) flow.shop->set_active(false);
+  }));
   if (spinWheel) spinWheel->set_active(true);
   if (failPanel) failPanel->set_active(false);
 }

@@ -11,9 +11,9 @@
 #include "content/game_flow.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "content/hand_rig.hpp"
+#include "content/level_templates.hpp"
 #include "content/multiplier_gates.hpp"
 #include "content/obstacle_templates.hpp"
-#include "content/level_templates.hpp"
 #include "content/physics_layers.hpp"
 #include "content/spin_wheel_screen.hpp"
 #include "content/stone_stack.hpp"
@@ -60,8 +60,8 @@ engine::Text& make_text(Object& parent, const char* name, Vec2 at, std::string t
 }
 
 /// A button of `size` at `at` from the centre of its parent (or from `anchor`), with a label.
-engine::Button& make_button(Object& parent, const char* name, Vec2 at, const char* label, Vec2 size = {400, 120},
-                            Vec2 anchor = {0.5f, 0.5f}) {
+engine::Button& make_button(Object& parent, const char* name, Vec2 at, const char* label,
+                            Vec2 size = {400, 120}, Vec2 anchor = {0.5f, 0.5f}) {
   Object& o = engine::create_ui_object(parent, name, size);
   auto* rect = o.get_component<engine::RectTransform>();
   rect->set_anchor(anchor);
@@ -104,14 +104,17 @@ LevelSource ReadLevelSource(engine::Resources& resources) {
     engine::json::read(source, text.str());
     const int type = static_cast<int>(source.type);
     if (type < 0 || type > 3)
-      throw engine::DataError("takes 0 to 3 (TemplateList, TemplateFromFolder, LevelDataList, "
-                              "LevelDataFromFolder), not " + std::to_string(type))
+      throw engine::DataError(
+          "takes 0 to 3 (TemplateList, TemplateFromFolder, LevelDataList, "
+          "LevelDataFromFolder), not " +
+          std::to_string(type))
           .in_field("type");
     const bool templates = source.type == Main::LevelListTypes::TemplateFromFolder ||
                            source.type == Main::LevelListTypes::TemplateList;
     const std::size_t count = templates ? resources.load_all_templates(source.folder).size()
                                         : resources.list<Tools::LevelEditor::LevelData>(source.folder).size();
-    if (source.startIndexAfterLoop < 0 || std::size_t(source.startIndexAfterLoop) >= std::max<std::size_t>(count, 1))
+    if (source.startIndexAfterLoop < 0 ||
+        std::size_t(source.startIndexAfterLoop) >= std::max<std::size_t>(count, 1))
       throw engine::DataError("must lie from 0 to the number of levels in \"" + source.folder + "\" − 1 (" +
                               std::to_string(count) + " levels), not " +
                               std::to_string(source.startIndexAfterLoop))
@@ -189,13 +192,14 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   upgrade_items.get_component<engine::RectTransform>()->set_anchored_position({0, -650});
 
   // The toggles set the stored settings when the player flips them.
-  sound.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                         [](Main::GameData& d, bool on) { d.Sound(on); }));
-  vibration.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>(
-                                             [](Main::GameData& d, bool on) { d.Vibration(on); }));
+  sound.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Sound(on); }));
+  vibration.on_value_changed.add(
+      data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) { d.Vibration(on); }));
   fps.on_value_changed.add(data, std::function<void(Main::GameData&, bool)>([](Main::GameData& d, bool on) {
                              d.FPS(on);
-                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel) Main::CORE::UI->fpsPanel->set_active(on);
+                             if (Main::CORE::UI && Main::CORE::UI->fpsPanel)
+                               Main::CORE::UI->fpsPanel->set_active(on);
                            }));
 
   Object& fx = managers.create_child("FX");
@@ -232,17 +236,19 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   settings_button.on_click.add(flow, &GameFlow::ToggleSettingsPanel);
   std::error_code ec;
   if (!std::filesystem::is_directory(e.resources().assets_dir() / kUpgradeFolder, ec)) {
-    engine::log::warning("game scene: no \"" + std::string(kUpgradeFolder) + "\" folder in the assets: no upgrade shop");
-  } else try {
-    for (auto* button : BuildUpgradeShop(upgrade_items))
-      // A purchase between levels applies to the hand at once.
-      button->OnUpgrade.add(flow, std::function<void(GameFlow&)>([](GameFlow&) {
-                              if (auto* hand = PlayerController::PlayerControllerSM::instance.get())
-                                hand->GetUpgradeDatas();
-                            }));
-  } catch (const engine::DataError& error) {
-    engine::log::error(std::string("game scene: no upgrade shop: ") + error.what());
-  }
+    engine::log::warning("game scene: no \"" + std::string(kUpgradeFolder) +
+                         "\" folder in the assets: no upgrade shop");
+  } else
+    try {
+      for (auto* button : BuildUpgradeShop(upgrade_items))
+        // A purchase between levels applies to the hand at once.
+        button->OnUpgrade.add(flow, std::function<void(GameFlow&)>([](GameFlow&) {
+                                if (auto* hand = PlayerController::PlayerControllerSM::instance.get())
+                                  hand->GetUpgradeDatas();
+                              }));
+    } catch (const engine::DataError& error) {
+      engine::log::error(std::string("game scene: no upgrade shop: ") + error.what());
+    }
 }
 
 namespace {
@@ -264,8 +270,9 @@ void RegisterContent(engine::Engine& e) {
 
 void RegisterScene(engine::Engine& e, const LevelSource& source, const SceneOptions& options) {
   const DesignerTables tables = LoadDesignerTables(e.resources().assets_dir());
-  e.register_scene(kGameScene,
-                   [source, tables, options](engine::Engine& en) { BuildGameScene(en, source, tables, options); });
+  e.register_scene(kGameScene, [source, tables, options](engine::Engine& en) {
+    BuildGameScene(en, source, tables, options);
+  });
 }
 }  // namespace
 

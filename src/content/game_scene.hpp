@@ -8,8 +8,8 @@
 
 #include "content/designer_tables.hpp"
 #include "core/level_manager.hpp"
-#include "platform/json_record.hpp"
 #include "platform/engine.hpp"
+#include "platform/json_record.hpp"
 
 namespace Ravelio::Content {
 

@@ -36,7 +36,8 @@ std::string ReadText(const std::filesystem::path& file) {
 }
 }  // namespace
 
-std::vector<LevelPiece> ReadLevelTemplate(const std::filesystem::path& file, const engine::Resources& resources) {
+std::vector<LevelPiece> ReadLevelTemplate(const std::filesystem::path& file,
+                                          const engine::Resources& resources) {
   try {
     const nlohmann::json root = engine::json::parse(ReadText(file));
     if (!root.is_object()) throw engine::DataError("the top level must be an object");
@@ -96,8 +97,8 @@ void LevelTemplate::on_create() {
         try {
           tunable->LoadParameters(piece.Parameters);
         } catch (const engine::DataError& error) {
-          engine::log::error(error.in_field("Parameters").in_record(i).in_file(file).what() + std::string(" (") +
-                             copy.name() + ")");
+          engine::log::error(error.in_field("Parameters").in_record(i).in_file(file).what() +
+                             std::string(" (") + copy.name() + ")");
         }
       }
     copy.set_active(piece.ActiveSelf);

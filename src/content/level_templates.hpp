@@ -65,7 +65,8 @@ class LevelTemplate : public engine::Component {
                                                         const engine::Resources& resources);
 
 /// A template object named `name` whose LevelTemplate builds `pieces`.
-[[nodiscard]] std::unique_ptr<engine::Object> MakeLevelTemplate(std::string name, std::vector<LevelPiece> pieces,
+[[nodiscard]] std::unique_ptr<engine::Object> MakeLevelTemplate(std::string name,
+                                                                std::vector<LevelPiece> pieces,
                                                                 std::string file = {});
 
 /// Registers every "<assets>/LevelTemplates/*.json" as "LevelTemplates/<name>"; bad files are logged

@@ -38,10 +38,6 @@ enum class PairKind : std::uint8_t { Trigger, Contact };
 
 // Bitwise: a matrix rewritten with the same values counts as unmoved.
 
-bool id_less(HandleId a, HandleId b) {
-  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
-}
-
 }  // namespace
 
 // --- state --------------------------------------------------------------------------------------
@@ -61,7 +57,8 @@ struct Physics::State {
     Vec3 lo, hi;  // world bounds
     Rigidbody* body = nullptr;
     Where where = Where::None;
-    std::uint32_t index = 0;  // position in its list
+    std::uint32_t index = 0;   // position in its list
+    std::uint64_t serial = 0;  // order of joining this world: pairs are kept and told in this order
   };
   struct SortedEntry {
     float min_z;
@@ -72,10 +69,11 @@ struct Physics::State {
     Ref<Object> object;
     Ref<Object> body_object;  // set when the body sits on another object than the volume
     Ref<Rigidbody> body;
+    std::uint64_t serial = 0;  // the volume's
     bool told = false;
   };
   struct Pair {
-    Side a, b;  // a's collider id < b's
+    Side a, b;  // a's volume joined before b's
     PairKind kind = PairKind::Trigger;
     Separation sep;  // normal from b towards a
   };
@@ -99,6 +97,7 @@ struct Physics::State {
   std::vector<Placement> placements;  // by slot, like `volumes`
   std::vector<Volume> volumes;
   std::vector<std::uint32_t> free_slots;
+  std::uint64_t next_serial = 0;
   std::size_t live_volumes = 0;
   std::vector<SortedEntry> sorted;
   bool sorted_unsorted = false;
@@ -470,6 +469,7 @@ void Physics::add_volume(Collider& c) {
   v = State::Volume{};
   v.collider = &c;
   v.object = &c.object();
+  v.serial = ++s.next_serial;
   s.placements[slot] = State::Placement{};
   s.placements[slot].object = &c.object();
   c.physics_ = this;
@@ -682,7 +682,7 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   }
   const Volume* a = &vi;
   const Volume* b = &vj;
-  if (id_less(vj.collider->handle_id(), vi.collider->handle_id())) std::swap(a, b);
+  if (vj.serial < vi.serial) std::swap(a, b);
   Separation sep = physics_detail::separation(a->shape, b->shape);
   if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
   Pair p;
@@ -692,6 +692,7 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
     sd.collider = Ref<Collider>(v.collider);
     sd.object = Ref<Object>(v.object);
     sd.body = Ref<Rigidbody>(v.body);
+    sd.serial = v.serial;
     if (v.body && &v.body->object() != v.object) sd.body_object = Ref<Object>(&v.body->object());
   };
   side(p.a, *a);
@@ -722,13 +723,6 @@ void Physics::State::find_pairs() {
     }
   }
 }
-
-namespace {
-auto pair_key(const Ref<Collider>& a, const Ref<Collider>& b) {
-  HandleId x = a.id(), y = b.id();
-  return std::make_tuple(x.index, x.generation, y.index, y.generation);
-}
-}  // namespace
 
 bool Physics::State::eligible(const Pair& p) const {
   Collider* a = p.a.collider.get();
@@ -800,8 +794,11 @@ bool Physics::State::tell(Pair& p, bool side_a, int phase) {
 
 void Physics::State::notify() {
   // Compute: match this step's pairs against the last step's (both sorted by their volumes).
+  // Pairs are ordered by when their volumes joined the world, never by handle values: handles are
+  // shared by every engine of the process and reused, so their order depends on what ran before,
+  // while a run must be the same whatever ran before it in the process.
   auto by_key = [](const Pair& x, const Pair& y) {
-    return pair_key(x.a.collider, x.b.collider) < pair_key(y.a.collider, y.b.collider);
+    return std::make_pair(x.a.serial, x.b.serial) < std::make_pair(y.a.serial, y.b.serial);
   };
   std::sort(current.begin(), current.end(), by_key);
   exits.clear();

@@ -42,12 +42,13 @@ class Cli : public ::testing::Test {
   }
   /// `ravelio play` on the test's data folder with the game's own levels (or `play_assets`).
   Result play(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"play", "--data-dir", data.string(), "--assets-dir", play_assets.string()};
+    std::vector<std::string> args = {"play", "--data-dir", data.string(), "--assets-dir",
+                                     play_assets.string()};
     args.insert(args.end(), more.begin(), more.end());
     return run(args);
   }
 
-  engine::log::Capture log;  // the game's own log, read where it matters
+  engine::log::Capture log;     // the game's own log, read where it matters
   fs::path root, data, assets;  // assets: an empty folder of the test's own
   fs::path play_assets;
 };
