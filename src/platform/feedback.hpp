@@ -35,7 +35,7 @@ class FeedbackRecord : public Service {
  public:
   static constexpr std::size_t kCapacity = 4096;
 
-  explicit FeedbackRecord(Engine& /*engine*/) {}
+  explicit FeedbackRecord(Engine& /*engine*/) { plays_.reserve(kCapacity); }  // no allocation per play
 
   /// The latest plays, oldest first (at most kCapacity).
   [[nodiscard]] const std::vector<FeedbackPlay>& plays() const { return plays_; }

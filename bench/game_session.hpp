@@ -1,0 +1,77 @@
+#pragma once
+// The authored game for benchmarks: a real engine on the repository's assets with a fresh data folder,
+// a level played by the autopilot, and the densest of the game's levels.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/autopilot.hpp"
+#include "content/game_scene.hpp"
+#include "core/core.hpp"
+#include "core/game_data.hpp"
+#include "core/level_manager.hpp"
+#include "level/level_data.hpp"
+#include "platform/engine.hpp"
+#include "platform/store.hpp"
+
+namespace bench_support {
+
+inline constexpr float kFrame = 1.0f / 60;
+
+/// The assets folder of the source tree.
+inline std::filesystem::path assets_dir() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+}
+
+/// A fresh data folder named `name` under the system's temp folder.
+inline std::filesystem::path fresh_data(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("ravelio-bench-" + name);
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+/// Stores the last upgrade levels, as a late player has them.
+inline void store_bought_upgrades(const std::filesystem::path& data) {
+  engine::KeyValueStore s(data);
+  s.set_float("Fire Rate", 0.5f);
+  s.set_float("Fire Range", 17);
+}
+
+/// The index of the game's level file with the most objects.
+inline int densest_level(engine::Engine& e) {
+  int best = 0;
+  std::size_t most = 0;
+  const auto paths = e.resources().list<Ravelio::Tools::LevelEditor::LevelData>("Levels");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto data =
+        e.resources().load<Ravelio::Tools::LevelEditor::LevelData>("Levels/Level " + std::to_string(i));
+    if (data && data->levelObjects.size() > most) most = data->levelObjects.size(), best = int(i);
+  }
+  return best;
+}
+
+/// Level `index` of the game's levels, whatever the stored progress.
+inline Ravelio::Content::LevelSource level(int index) {
+  Ravelio::Content::LevelSource source;
+  source.customLevel = true;
+  source.customLevelNo = index;
+  return source;
+}
+
+/// Plays the loaded level with the autopilot until it has ended; returns the frames played.
+inline int play_level(engine::Engine& e, Ravelio::Content::Autopilot& pilot,
+                      std::vector<Ravelio::Content::PilotAction>& actions) {
+  using Ravelio::Main::CORE;
+  using Ravelio::Main::GameStates;
+  int frames = 0;
+  for (;; ++frames) {
+    const GameStates s = CORE::DATA->GameState();
+    if (s == GameStates::Win || s == GameStates::Fail || frames > 60 * 600) return frames;
+    actions.clear();
+    pilot.Decide(e, actions);
+    for (const auto& a : actions) Ravelio::Content::Apply(e, a);
+    e.tick(kFrame);
+  }
+}
+
+}  // namespace bench_support
