@@ -1,5 +1,6 @@
 // The key-value store: the cost of a flush after a frame that changed 100 keys (one atomic file
-// replacement with fsyncs), and the cost of a read, which never touches the disk.
+// replacement with fsyncs), of a flush of stores up to 100,000 keys, and of a read, which never
+// touches the disk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -57,6 +58,35 @@ void BM_FlushAfterChanging100Keys(benchmark::State& state, const char* base) {
 }
 BENCHMARK_CAPTURE(BM_FlushAfterChanging100Keys, temp_dir, "tmp")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FlushAfterChanging100Keys, dev_shm, "/dev/shm")->Unit(benchmark::kMicrosecond);
+
+// A flush after one change in a store of `state.range(0)` keys: the write is linear in the keys
+// (a 100,000-key store once took seconds, with a search per key while building the text).
+void BM_FlushLargeStore(benchmark::State& state) {
+  const fs::path dir = bench_dir(
+      std::filesystem::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path(), "large");
+  const auto keys = make_keys(static_cast<int>(state.range(0)));
+  {
+    engine::KeyValueStore store(dir);
+    for (std::size_t i = 0; i < keys.size(); ++i) store.set_int(keys[i], static_cast<int>(i));
+    int gen = 0;
+    for (auto _ : state) {
+      store.set_float(keys[0], static_cast<float>(++gen));
+      store.flush();
+      if (store.dirty()) {
+        state.SkipWithError("flush failed");
+        break;
+      }
+    }
+  }
+  state.SetComplexityN(state.range(0));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FlushLargeStore)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // A read among 100 keys. The data folder is removed before timing: reads are served from memory.
 void BM_ReadKey(benchmark::State& state) {

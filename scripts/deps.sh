@@ -2,8 +2,10 @@
 # Installs what the build needs from Debian's packages. As root it installs with apt-get; otherwise
 # it prints the exact command and stops.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev)
 [ "${1:-}" = "--wasm" ] && packages+=(emscripten nodejs node-acorn)
+# libFuzzer's runtime is only a recommended package of clang.
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

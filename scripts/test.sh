@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite.  --sanitize: AddressSanitizer + UndefinedBehaviorSanitizer.
+# Builds and runs the whole test suite.  --sanitize: AddressSanitizer + UndefinedBehaviorSanitizer
+# (float-to-integer overflow included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-build=build/debug; extra=()
+build=build/debug; extra=(-DRAVELIO_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build/sanitize; extra=(-DRAVELIO_SANITIZE=ON -DRAVELIO_BENCH=OFF)
   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1

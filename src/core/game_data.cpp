@@ -45,10 +45,17 @@ void GameData::GameState(GameStates value) {
   auto& analytics = game().service<engine::Analytics>();
   switch (value) {
     case GameStates::Tutorial:
-    case GameStates::OnGame: analytics.level_started(LastLevel() + 1); break;
-    case GameStates::Win: analytics.level_completed(LastLevel() + 1); break;
-    case GameStates::Fail: analytics.level_failed(LastLevel() + 1); break;
-    case GameStates::PreGame: break;
+    case GameStates::OnGame:
+      analytics.level_started(LastLevel() + 1);
+      break;
+    case GameStates::Win:
+      analytics.level_completed(LastLevel() + 1);
+      break;
+    case GameStates::Fail:
+      analytics.level_failed(LastLevel() + 1);
+      break;
+    case GameStates::PreGame:
+      break;
   }
 }
 
@@ -81,7 +88,11 @@ void GameData::Sound(bool value) {
 bool GameData::Vibration() const { return stored_flag("Vibration", 1); }
 void GameData::Vibration(bool value) {
   store_flag("Vibration", value);
-  game().service<engine::Haptics>().set_amplitude_multiplier(value ? 1.0f : 0.0f);
+  // The switch too: with vibration stored off it is off since the scene started, and turning the
+  // setting on must give vibration at once, not from the next scene on.
+  auto& haptics = game().service<engine::Haptics>();
+  haptics.set_enabled(value);
+  haptics.set_amplitude_multiplier(value ? 1.0f : 0.0f);
 }
 
 bool GameData::FPS() const { return stored_flag("FPS", 0); }
@@ -106,7 +117,8 @@ std::vector<int> ParseRemoteList(const std::string& text) {
   for (const std::string& piece : engine::text::split(text, '*')) {
     std::optional<int> value = engine::text::parse_int(piece);
     if (!value)
-      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text + "\" is not an integer");
+      throw std::invalid_argument("RemoteListExample: \"" + piece + "\" in \"" + text +
+                                  "\" is not an integer");
     out.push_back(*value);
   }
   return out;

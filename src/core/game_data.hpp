@@ -60,7 +60,7 @@ class GameData : public engine::Component {
   /// Stores the flag, then sets the master volume to 1 or 0.
   void Sound(bool value);
   [[nodiscard]] bool Vibration() const;
-  /// Stores the flag, then sets the haptics amplitude multiplier to 1 or 0.
+  /// Stores the flag, then sets the haptics on/off switch and its amplitude multiplier (1 or 0).
   void Vibration(bool value);
   [[nodiscard]] bool FPS() const;
   void FPS(bool value);

@@ -1,5 +1,9 @@
 #include "platform/analytics.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,17 +43,27 @@ void JsonLinesAnalytics::send(const AnalyticsEvent& event) {
   std::string failure;
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  if (std::FILE* f = std::fopen(file_.c_str(), "ab")) {
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) failure = std::strerror(err);
+  // Only a regular file is opened, and without blocking: a FIFO in its place would hang the game.
+  struct stat st {};
+  const bool exists = ::stat(file_.c_str(), &st) == 0;
+  const int fd = exists && !S_ISREG(st.st_mode)
+                     ? -1
+                     : ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    failure = exists && !S_ISREG(st.st_mode) ? "not a regular file" : std::strerror(errno);
+  } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    failure = "not a regular file";
   } else {
-    failure = std::strerror(errno);
+    std::size_t done = 0;
+    while (done < text.size() && failure.empty()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n >= 0)
+        done += static_cast<std::size_t>(n);
+      else if (errno != EINTR)
+        failure = std::strerror(errno);
+    }
   }
+  if (fd >= 0 && ::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
   if (failure.empty()) {
     if (!last_failure_.empty()) log::info("analytics: writing " + file_.string() + " works again");
     last_failure_.clear();

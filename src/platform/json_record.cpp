@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/json_parse.hpp"
+
 namespace engine::json::detail {
 namespace {
 
@@ -18,16 +20,6 @@ std::string describe(const nlohmann::json& value) {
   return text;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the reader needs no tag.
-std::string without_tag(const char* what) {
-  std::string_view text(what);
-  if (!text.empty() && text.front() == '[') {
-    auto end = text.find("] ");
-    if (end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
-}
-
 }  // namespace
 
 void fail(std::string_view expected, const nlohmann::json& got) {
@@ -39,12 +31,7 @@ std::string dump_indented(const nlohmann::ordered_json& value) {
 }
 
 nlohmann::json parse_object(std::string_view text) {
-  nlohmann::json value;
-  try {
-    value = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::exception& e) {
-    throw DataError("not valid JSON: " + without_tag(e.what()));
-  }
+  nlohmann::json value = parse(text);
   if (!value.is_object()) throw DataError("expected a JSON object, got " + describe(value));
   return value;
 }

@@ -25,7 +25,8 @@
 // Reading. read() overwrites the members present in the text and leaves the others at their current
 // values; unknown members are ignored; any whitespace and member order are accepted (a member given
 // twice: the last one counts). Errors throw engine::DataError:
-//   - text that is not valid JSON, or whose top level is not an object: the error says so (no field);
+//   - text that is not valid JSON (as platform/json_parse.hpp reads it, nesting limit included), or
+//     whose top level is not an object: the error says so (no field);
 //   - a member of the wrong type or out of range: its field is left at its previous value, the other
 //     members present are still applied, and after all of them were tried the error names the first bad
 //     member in declaration order by its path ("RootTransfrom.LocalPosition", "levelObjects[3].ActiveSelf");
@@ -120,7 +121,7 @@ void read_value(T& value, const nlohmann::ordered_json& json) {
 namespace detail {
 /// The text of `value` with 4-space indentation.
 std::string dump_indented(const nlohmann::ordered_json& value);
-/// Parses `text` as a JSON object; throws DataError when it is not valid JSON or not an object.
+/// Parses `text` (json::parse) as a JSON object; throws DataError when it is not valid JSON or not an object.
 nlohmann::json parse_object(std::string_view text);
 }  // namespace detail
 

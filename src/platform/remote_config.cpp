@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 
 // Sections: reading text as a type | the file provider | the service.
@@ -109,19 +110,18 @@ void JsonFileRemoteConfig::refresh() {
       last_error_[i].clear();
       continue;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!fs::is_regular_file(file, ec)) {
+      error = "not a regular file";  // never opened: a FIFO would block the start
+    } else if (std::ifstream in(file, std::ios::binary); !in) {
       error = std::strerror(errno);
     } else {
       std::stringstream buffer;
       buffer << in.rdbuf();
-      Json j = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-      if (j.is_discarded())
-        error = "not valid JSON";
-      else if (!j.is_object())
+      std::optional<Json> j = json::try_parse(buffer.str(), error);
+      if (j && !j->is_object())
         error = "expected a JSON object of keys and values";
-      else
-        for (auto& [key, value] : j.items()) merged[key] = value;
+      else if (j)
+        for (auto& [key, value] : j->items()) merged[key] = std::move(value);
     }
     if (!error.empty() && error != last_error_[i])
       log::error("remote config: " + file.string() + ": " + error + "; the file is ignored");

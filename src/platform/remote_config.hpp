@@ -8,8 +8,8 @@
 // - The default provider, JsonFileRemoteConfig, reads two JSON objects: the defaults in
 //   <assets_dir>/remote_config.json, then <data_dir>/remote_config.json, whose keys replace those of
 //   the defaults one by one. A missing file (or folder not configured) is no error. A file that cannot
-//   be read or parsed, or whose top level is not an object, is logged once (as it is loaded) and
-//   ignored as a whole. Files are read when the service is made and again on reload().
+//   be read or parsed (json::parse, nesting limit included), or whose top level is not an object, is
+//   logged once (as it is loaded) and ignored as a whole: the other file's values still apply. Files are read when the service is made and again on reload().
 // - How a value reads as each type (anything else, and null, gives the default):
 //     bool    a JSON boolean, or a string "true"/"false" (any letter case, surrounding spaces allowed)
 //     int     a JSON integer within 32 bits, or a string of one: optional sign and decimal digits

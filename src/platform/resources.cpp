@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/log.hpp"
 #include "platform/object.hpp"
 
 namespace engine {
@@ -18,7 +19,8 @@ std::string Resources::leaf(std::string_view path) {
 bool Resources::under(std::string_view path, std::string_view folder) {
   if (folder.empty()) return true;
   if (folder.back() == '/') folder.remove_suffix(1);
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
 }
 
 Object& Resources::add_template(std::string path, std::unique_ptr<Object> root) {
@@ -70,11 +72,14 @@ std::vector<std::string> Resources::list(std::type_index kind, std::string_view 
     if (std::filesystem::is_directory(base, ec)) {
       for (auto it = std::filesystem::recursive_directory_iterator(base, ec);
            !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != loader->second.extension) continue;
-        auto rel = std::filesystem::relative(it->path(), assets_dir_, ec).generic_string();
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || it->path().extension() != loader->second.extension) continue;
+        auto rel = it->path().lexically_relative(assets_dir_).generic_string();
         rel.resize(rel.size() - loader->second.extension.size());
         paths.insert(rel);
       }
+      // An unreadable folder would otherwise look empty: the level count would silently be 0.
+      if (ec) log::error("resources: cannot list " + base.string() + ": " + ec.message());
     }
   }
   return {paths.begin(), paths.end()};

@@ -1,6 +1,7 @@
 #include "platform/store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +11,11 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 
 // Sections: helpers (UTF-8, float bits, parsing the file) | construction and loading | values |
@@ -122,15 +125,10 @@ struct Loaded {
 
 // Parses the file's text into `out`. Returns what is wrong, or an empty string when the file is good.
 std::string parse_file(const std::string& text, std::map<std::string, Loaded, std::less<>>& out) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    // nlohmann's messages start with "[json.exception.parse_error.101] "; keep the readable part.
-    if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-    return "not valid JSON: " + what;
-  }
+  std::string error;
+  std::optional<nlohmann::json> parsed = json::try_parse(text, error);
+  if (!parsed) return error;
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return "expected a JSON object, got " + describe(doc);
   for (const auto& [name, member] : doc.items()) {
     (void)member;
@@ -182,7 +180,8 @@ std::string parse_file(const std::string& text, std::map<std::string, Loaded, st
 // set when it cannot be read.
 bool read_file(const fs::path& path, std::string& text, bool& missing, std::string& failure) {
   missing = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in its place cannot hang the start; it is then refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) {
@@ -190,6 +189,12 @@ bool read_file(const fs::path& path, std::string& text, bool& missing, std::stri
     } else {
       failure = "cannot open it: " + errno_text(err);
     }
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    failure = "cannot read it: not a regular file";
+    ::close(fd);
     return false;
   }
   char buf[8192];
@@ -303,6 +308,18 @@ void KeyValueStore::set_float(std::string_view key, float value) { put(key, Valu
 
 bool KeyValueStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+bool KeyValueStore::holds_float(std::string_view key) const {
+  const auto it = values_.find(key);
+  return it != values_.end() && it->second.is_float;
+}
+
+std::vector<std::string> KeyValueStore::keys() const {
+  std::vector<std::string> out;
+  out.reserve(values_.size());
+  for (const auto& [key, value] : values_) out.push_back(key);
+  return out;
+}
+
 void KeyValueStore::delete_key(std::string_view key) {
   const auto it = values_.find(key);
   if (it == values_.end()) return;
@@ -361,6 +378,23 @@ void KeyValueStore::flush() {
   }
 }
 
+bool KeyValueStore::writable(std::string& why) const {
+  if (corrupt_in_place_) {
+    why = "the unreadable " + file_.string() + " cannot be kept aside";
+    return false;
+  }
+  fs::path tmp = file_;
+  tmp += ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "cannot create " + tmp.string() + ": " + errno_text(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  return true;
+}
+
 void KeyValueStore::report_failure(const std::string& failure) {
   // The engine flushes every frame: a failure that persists is logged once, not once per frame.
   if (failure == last_failure_) return;
@@ -369,26 +403,35 @@ void KeyValueStore::report_failure(const std::string& failure) {
 }
 
 std::string KeyValueStore::serialize() const {
-  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  // Written as text in one pass over the sorted keys (a JSON document built member by member costs a
+  // search per key). The layout is that of an indented dump with 2 spaces.
+  const auto quote = [](const std::string& key) {
+    return nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::string ints;
+  std::string floats;
   for (const auto& [key, v] : values_) {
+    std::string& out = v.is_float ? floats : ints;
+    out += out.empty() ? "\n    " : ",\n    ";
+    out += quote(key);
+    out += ": ";
     if (!v.is_float) {
-      ints[key] = v.int_value;
+      out += std::to_string(v.int_value);
       continue;
     }
     const float f = float_of(v.float_bits);
     // A float widened to double is exact, and the writer prints the shortest text that reads back
     // as the same double, so the float comes back bit-exactly.
     if (std::isfinite(f))
-      floats[key] = static_cast<double>(f);
+      out += nlohmann::json(static_cast<double>(f)).dump();
     else
-      floats[key] = bits_text(v.float_bits);
+      out += quote(bits_text(v.float_bits));
   }
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  doc["version"] = kFormatVersion;
-  doc["ints"] = std::move(ints);
-  doc["floats"] = std::move(floats);
-  return doc.dump(2) + "\n";
+  const auto object = [](const std::string& members) {
+    return members.empty() ? std::string("{}") : "{" + members + "\n  }";
+  };
+  return "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"ints\": " + object(ints) +
+         ",\n  \"floats\": " + object(floats) + "\n}\n";
 }
 
 bool KeyValueStore::write_atomically(const std::string& text, std::string& failure) const {

@@ -33,6 +33,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -61,6 +62,10 @@ class KeyValueStore {
   void set_float(std::string_view key, float value);
   /// True when `key` holds a value of either kind.
   [[nodiscard]] bool has_key(std::string_view key) const;
+  /// True when `key` holds a float (false when it holds an int or nothing).
+  [[nodiscard]] bool holds_float(std::string_view key) const;
+  /// Every key, sorted by its bytes.
+  [[nodiscard]] std::vector<std::string> keys() const;
   /// Removes `key` (no change when absent).
   void delete_key(std::string_view key);
   /// Removes every key.
@@ -70,6 +75,13 @@ class KeyValueStore {
   [[nodiscard]] bool dirty() const { return dirty_; }
   /// Writes the file atomically if dirty; on failure logs, stays dirty and keeps the values.
   void flush();
+
+  /// Whether a write can succeed now: creates and removes the temp file beside the store's file.
+  /// False with `why` set when it cannot (no folder, not a folder, not writable, a corrupt file
+  /// that cannot be kept aside). For telling the player at start that progress will not be kept.
+  [[nodiscard]] bool writable(std::string& why) const;
+  /// The last write failure as logged; empty before any failure and after a successful write.
+  [[nodiscard]] const std::string& last_failure() const { return last_failure_; }
 
   /// The store's file: <data_dir>/store.json.
   [[nodiscard]] std::filesystem::path path() const { return file_; }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/assert.hpp"
+#include "platform/json_parse.hpp"
 
 namespace engine::text {
 namespace {
@@ -176,10 +177,12 @@ std::optional<float> parse_float(std::string_view text) { return parse_float(tex
 std::optional<float> parse_float(std::string_view text, char separator) {
   std::string_view s = trimmed(text);
   // Checked here and rewritten as a JSON number, whose reading does not depend on the C locale.
+  // The sign is applied after reading: "-0" read as a JSON number is the integer 0, which has none.
   std::string number;
   std::size_t i = 0;
+  bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') number += '-';
+    negative = s[i] == '-';
     ++i;
   }
   std::string whole, fraction;
@@ -201,9 +204,10 @@ std::optional<float> parse_float(std::string_view text, char separator) {
     if (exponent_digits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
-  const nlohmann::json j = nlohmann::json::parse(number, nullptr, /*allow_exceptions=*/false);
-  if (!j.is_number()) return std::nullopt;
-  const double value = j.get<double>();
+  std::string error;
+  const std::optional<nlohmann::json> j = json::try_parse(number, error);
+  if (!j || !j->is_number()) return std::nullopt;
+  const double value = negative ? -j->get<double>() : j->get<double>();
   if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) return std::nullopt;
   return static_cast<float>(value);
 }

@@ -1,12 +1,11 @@
 // Game data: stored settings and progress, the purse, game state events, remote switches, speed.
-#include "game_scene_fixture.hpp"
+#include <fstream>
 
+#include "game_scene_fixture.hpp"
 #include "platform/audio.hpp"
 #include "platform/haptics.hpp"
 #include "platform/input.hpp"
 #include "platform/remote_config.hpp"
-
-#include <fstream>
 
 using namespace Ravelio::Main;
 
@@ -86,6 +85,19 @@ TEST_F(GameSceneTest, SettingsSettersStoreAndApply) {
   ui().soundToggle->press();
   EXPECT_TRUE(data().Sound());
   EXPECT_EQ(e->service<engine::Audio>().master_volume(), 1);
+}
+
+TEST_F(GameSceneTest, VibrationTurnedOnInTheSettingsVibratesAtOnce) {
+  store_before_start("Vibration", 0);
+  load();
+  auto& haptics = e->service<engine::Haptics>();
+  ASSERT_FALSE(ui().vibrationToggle->is_on());
+  EXPECT_EQ(haptics.effective_amplitude(1), 0);
+  ui().vibrationToggle->press();
+  EXPECT_TRUE(data().Vibration());
+  EXPECT_EQ(haptics.effective_amplitude(0.5f), 0.5f);
+  ui().vibrationToggle->press();
+  EXPECT_EQ(haptics.effective_amplitude(0.5f), 0);
 }
 
 TEST_F(GameSceneTest, GameStateReportsToAnalyticsWithTheNextLevelNumber) {

@@ -2,6 +2,7 @@
 #include "platform/analytics.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -65,6 +66,17 @@ TEST(Analytics, AWriteFailureIsLoggedOnceAndNeverThrown) {
   EXPECT_NO_THROW(analytics.level_failed(1));
   EXPECT_EQ(log.count(Level::Error, "analytics: cannot write"), 1u);
   EXPECT_EQ(analytics.events().size(), 2u);
+}
+
+TEST(Analytics, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
+  fs::path dir = testing_support::temp_dir("analytics-fifo");
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo((fs::path(dir) / "analytics.jsonl").c_str(), 0644), 0);
+  Engine e(EngineConfig{dir, {}, 1});
+  engine::log::Capture log;
+  e.service<Analytics>().level_started(1);
+  EXPECT_EQ(log.count(Level::Error, "analytics.jsonl: not a regular file"), 1u);
+  EXPECT_EQ(e.service<Analytics>().events().size(), 1u);
 }
 
 TEST(Analytics, WithoutADataFolderEventsStayInMemory) {

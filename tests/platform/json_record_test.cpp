@@ -264,7 +264,7 @@ TEST(JsonRecord, GoodMembersApplyAndTheFirstBadOneIsNamed) {
 
 TEST(JsonRecord, TextThatIsNotAJsonObjectIsReported) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message_start;
   };
   const std::vector<Case> cases = {
@@ -274,7 +274,10 @@ TEST(JsonRecord, TextThatIsNotAJsonObjectIsReported) {
       {R"({"count": 1,})", "not valid JSON: "},
       {R"({count: 1})", "not valid JSON: "},
       {"{} {}", "not valid JSON: "},
-      {R"({"count": 1e400})", "not valid JSON: "},
+      {R"({"count": 1e400})", "not valid JSON: number overflow"},
+      {"{\"count\": " + std::string(128, '[') + std::string(128, ']') + "}",
+       "not valid JSON: nested deeper than 128 levels"},
+      {"{\"count\": " + std::string(100000, '['), "not valid JSON: nested deeper than 128 levels"},
       {"[1, 2]", "expected a JSON object, got an array of 2 elements"},
       {"5", "expected a JSON object, got 5"},
       {"null", "expected a JSON object, got null"},
@@ -288,6 +291,9 @@ TEST(JsonRecord, TextThatIsNotAJsonObjectIsReported) {
   }
   Sample s;
   EXPECT_NE(read_error(s, "{\n  \"count\": 1,\n  oops\n}").message().find("line 3"), std::string::npos);
+  // Nesting up to the limit reads (a wrong type here, not a refused text).
+  EXPECT_EQ(read_error(s, "{\"count\": " + std::string(127, '[') + std::string(127, ']') + "}").field(),
+            "count");
 }
 
 TEST(JsonRecord, FloatsAreWrittenInTheirShortestForm) {

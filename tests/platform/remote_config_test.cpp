@@ -2,6 +2,7 @@
 #include "platform/remote_config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -101,12 +102,51 @@ TEST(RemoteConfig, AnUnparsableFileIsLoggedOnceAndIgnored) {
   EXPECT_FALSE(rc.get_bool("Missing", false));
   rc.reload();  // same broken file: not logged again
   EXPECT_EQ(log.count(Level::Error), 1u);
-  EXPECT_TRUE(log.has(Level::Error, "remote_config.json: not valid JSON; the file is ignored"));
+  EXPECT_TRUE(log.has(Level::Error, "remote_config.json: not valid JSON: parse error"));
+  EXPECT_TRUE(log.has(Level::Error, "; the file is ignored"));
 
   write(f.assets / "remote_config.json", R"([1, 2])");
   rc.reload();
   EXPECT_TRUE(log.has(Level::Error, "expected a JSON object"));
   EXPECT_EQ(rc.get_int("Level", 0), 0);
+}
+
+TEST(RemoteConfig, DeeplyNestedOrOverflowingFilesAreRefusedAndTheOtherFileStillApplies) {
+  // 100,000 levels once overflowed the stack on every start, in the merge of the two files.
+  const std::string deep = R"({"Deep": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  struct Case {
+    const char* name;
+    std::string defaults, overrides, problem;
+    int level;  // what "Level" reads afterwards
+  };
+  const Case cases[] = {
+      {"deep defaults", deep, R"({"Level": 4})", "nested deeper than 128 levels", 4},
+      {"deep override", R"({"Level": 3})", deep, "nested deeper than 128 levels", 3},
+      {"number overflow", R"({"Level": 3})", R"({"Level": 1e400})", "number overflow", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folders f(std::string("remote-") + c.name);
+    write(f.assets / "remote_config.json", c.defaults);
+    write(f.data / "remote_config.json", c.overrides);
+    engine::log::Capture log;
+    Engine e(f.config());
+    auto& rc = e.service<RemoteConfig>();
+    EXPECT_EQ(rc.get_int("Level", 0), c.level);
+    EXPECT_EQ(rc.get_int("Deep", 7), 7);
+    EXPECT_EQ(log.count(Level::Error), 1u);
+    EXPECT_TRUE(log.has(Level::Error, c.problem));
+  }
+}
+
+TEST(RemoteConfig, AFifoInPlaceOfAFileIsRefusedWithoutBlocking) {
+  Folders f("remote-fifo");
+  write(f.assets / "remote_config.json", R"({"Level": 3})");
+  ASSERT_EQ(::mkfifo((f.data / "remote_config.json").c_str(), 0644), 0);
+  engine::log::Capture log;
+  Engine e(f.config());
+  EXPECT_EQ(e.service<RemoteConfig>().get_int("Level", 0), 3);
+  EXPECT_TRUE(log.has(Level::Error, "remote_config.json: not a regular file; the file is ignored"));
 }
 
 TEST(RemoteConfig, WithoutFilesEveryReadGivesItsDefault) {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/log.hpp"
 #include "platform/object.hpp"
+#include "support/permissions.hpp"
 #include "support/recorder.hpp"
 
 using namespace engine;
@@ -56,4 +58,25 @@ TEST(Resources, AssetsFromMemoryAndFiles) {
   EXPECT_EQ(r.load<Note>("Notes/m")->text, "memory");
   EXPECT_EQ(r.load<Note>("Notes/none"), nullptr);
   EXPECT_EQ(r.load_all<Note>("Notes/Sub").size(), 1u);
+}
+
+TEST(Resources, AnUnreadableFolderIsReportedNotTakenForEmpty) {
+  auto dir = testing_support::temp_dir("resources-unreadable");
+  std::filesystem::create_directories(dir + "/Notes/Locked");
+  std::ofstream(dir + "/Notes/a.txt") << "alpha";
+  std::ofstream(dir + "/Notes/Locked/b.txt") << "beta";
+  Resources r(dir);
+  r.set_loader<Note>(".txt", [](const std::filesystem::path&) { return std::make_shared<Note>(); });
+  for (const char* locked : {"/Notes/Locked", "/Notes"}) {
+    SCOPED_TRACE(locked);
+    std::filesystem::permissions(dir + locked, std::filesystem::perms::none);
+    log::Capture log;
+    {
+      testing_support::PermissionsApply as_set;
+      (void)r.list<Note>("Notes");
+    }
+    std::filesystem::permissions(dir + locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(log.count(log::Level::Error, "resources: cannot list " + dir + "/Notes"), 1u);
+    EXPECT_EQ(log.count(log::Level::Error, "Permission denied"), 1u);
+  }
 }

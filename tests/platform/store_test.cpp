@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_dir.hpp"
-
 #include "platform/log.hpp"
+#include "support/permissions.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -156,6 +157,24 @@ TEST_F(StoreTest, ValuesRoundTripAcrossInstancesBitExactly) {
   EXPECT_EQ(read_text(dir_ / "store.json"), first_file);
 }
 
+TEST_F(StoreTest, FileIsIndentedJsonWithSortedKeys) {
+  {
+    KeyValueStore s(dir_);
+    s.set_int("b", 2);
+    s.set_int("a \"quoted\"", -1);
+    s.set_float("x", 0.1f);
+    s.set_float("inf", std::numeric_limits<float>::infinity());
+  }
+  EXPECT_EQ(read_text(dir_ / "store.json"),
+            "{\n  \"version\": 1,\n  \"ints\": {\n    \"a \\\"quoted\\\"\": -1,\n    \"b\": 2\n  },\n"
+            "  \"floats\": {\n    \"inf\": \"0x7f800000\",\n    \"x\": 0.10000000149011612\n  }\n}\n");
+  {
+    KeyValueStore s(dir_);
+    s.delete_all();
+  }
+  EXPECT_EQ(read_text(dir_ / "store.json"), "{\n  \"version\": 1,\n  \"ints\": {},\n  \"floats\": {}\n}\n");
+}
+
 TEST_F(StoreTest, AcceptsHandWrittenNumbers) {
   fs::create_directories(dir_);
   write_text(
@@ -249,6 +268,12 @@ TEST_F(StoreTest, CorruptFileIsReportedKeptAsideAndNeverOverwritten) {
       {"float too large", R"({"version": 1, "ints": {}, "floats": {"a": 1e39}})", "out of the 32-bit float"},
       {"both kinds", R"({"version": 1, "ints": {"a": 1}, "floats": {"a": 1.0}})",
        "\"a\" is both an int and a float"},
+      // Numbers beyond a double and deep nesting once escaped the reader and aborted every start.
+      {"int beyond a double", R"({"version":1,"ints":{"Money":1e400},"floats":{}})", "number overflow"},
+      {"float beyond a double", R"({"version":1,"ints":{},"floats":{"a":-1e400}})", "number overflow"},
+      {"deeply nested",
+       R"({"version":1,"ints":{"a":)" + std::string(90000, '[') + std::string(90000, ']') + "}}",
+       "nested deeper than 128 levels"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,6 +331,15 @@ TEST_F(StoreTest, UnreadableFileIsKeptAside) {
   EXPECT_TRUE(fs::is_regular_file(dir_ / "store.json"));
 }
 
+TEST_F(StoreTest, FifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
+  fs::create_directories(dir_);
+  ASSERT_EQ(::mkfifo((dir_ / "store.json").c_str(), 0644), 0);
+  Capture cap;
+  KeyValueStore s(dir_);
+  EXPECT_EQ(cap.count(Level::Error, "cannot read it: not a regular file"), 1u);
+  EXPECT_EQ(fs::status(dir_ / "store.json.corrupt-1").type(), fs::file_type::fifo);
+}
+
 TEST_F(StoreTest, FailedWriteKeepsValuesAndRetries) {
   const fs::path tmp = dir_ / "store.json.tmp";
   KeyValueStore s(dir_);
@@ -355,6 +389,39 @@ TEST_F(StoreTest, DataFolderReplacedByAFile) {
   EXPECT_TRUE(cap.has(Level::Error, "cannot create the data folder " + (dir_ / "sub").string()));
   s.set_int("a", 3);
   EXPECT_EQ(s.get_int("a", 0), 3);
+}
+
+TEST_F(StoreTest, TellsWhetherItCanWriteBeforeProgressIsLost) {
+  fs::create_directories(dir_);
+  write_text(dir_ / "a file", "");
+  fs::create_directories(dir_ / "read-only");
+  fs::permissions(dir_ / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    fs::path data;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir_ / "fine", ""},
+      {dir_ / "a file", "Not a directory"},
+      {"/dev/null", "Not a directory"},
+      {dir_ / "read-only", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data.string());
+    testing_support::PermissionsApply as_set;
+    Capture cap;
+    KeyValueStore s(c.data);
+    std::string why;
+    EXPECT_EQ(s.writable(why), std::string(c.why).empty());
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    s.set_int("Money", 1);
+    s.flush();
+    EXPECT_EQ(s.dirty(), !std::string(c.why).empty());
+    EXPECT_NE(s.last_failure().find(c.why), std::string::npos) << s.last_failure();
+    s.delete_all();  // nothing left to write at the end
+    EXPECT_FALSE(fs::exists(c.data / "store.json.tmp"));
+  }
+  fs::permissions(dir_ / "read-only", fs::perms::owner_all);
 }
 
 TEST_F(StoreTest, InvalidUtf8KeyIsRefused) {

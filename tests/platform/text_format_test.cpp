@@ -184,6 +184,12 @@ TEST(TextFormat, ParsesNumbersOfRemoteListsAndNames) {
       {"0x1p3", std::nullopt},
   };
   for (const auto& c : floats) EXPECT_EQ(parse_float(c.text), c.expected) << '"' << c.text << '"';
+  for (const char* negative_zero : {"-0", "-0.0", "-00", "-0e5", "-1e-60"}) {
+    auto v = parse_float(negative_zero);
+    ASSERT_TRUE(v) << negative_zero;
+    EXPECT_TRUE(*v == 0 && std::signbit(*v)) << negative_zero << " keeps its sign";
+  }
+  EXPECT_FALSE(std::signbit(*parse_float("0")));
   {
     SeparatorGuard guard;
     set_decimal_separator(',');

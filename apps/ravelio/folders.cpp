@@ -1,0 +1,24 @@
+#include "ravelio/folders.hpp"
+
+#include <system_error>
+
+#include "platform/prefs.hpp"
+
+namespace ravelio {
+namespace fs = std::filesystem;
+
+std::string AssetsFolderProblem(const fs::path& dir) {
+  std::error_code ec;
+  const auto status = fs::status(dir, ec);
+  if (ec || !fs::exists(status)) return "not found";
+  if (!fs::is_directory(status)) return "not a folder";
+  fs::directory_iterator listing(dir, ec);
+  if (ec) return "cannot read it: " + ec.message();
+  return {};
+}
+
+fs::path DataFolder(const Folders& folders) {
+  return folders.data_dir.empty() ? engine::default_data_dir() : folders.data_dir;
+}
+
+}  // namespace ravelio

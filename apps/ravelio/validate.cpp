@@ -1,0 +1,164 @@
+#include "ravelio/validate.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "content/game_scene.hpp"
+#include "level/level_check.hpp"
+#include "platform/engine.hpp"
+#include "platform/error.hpp"
+#include "ravelio/folders.hpp"
+
+namespace ravelio {
+namespace fs = std::filesystem;
+using engine::DataError;
+
+namespace {
+
+/// A level file to check, or the fault that keeps a path from being one.
+struct Entry {
+  std::string name;
+  std::string fault;  // empty: a regular file to read
+};
+
+const char* KindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "a device";
+    default:
+      return "not a regular file";
+  }
+}
+
+void Collect(const fs::path& path, std::vector<Entry>& out) {
+  const std::string name = path.generic_string();
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) {
+    out.push_back({name, "cannot read: " + (ec ? ec.message() : std::string(std::strerror(ENOENT)))});
+    return;
+  }
+  const bool named_as_level = path.extension() == ".json";
+  if (fs::is_regular_file(status)) {
+    out.push_back({name, {}});
+    return;
+  }
+  if (!fs::is_directory(status) || named_as_level) {
+    out.push_back({name, std::string("not a level file: ") + KindOf(status.type())});
+    return;
+  }
+  // A folder: its level files, sorted, so that the report reads the same on every machine.
+  std::vector<fs::path> found;
+  fs::recursive_directory_iterator it(path, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    std::error_code entry_ec;
+    const auto type = it->symlink_status(entry_ec).type();
+    if (type == fs::file_type::directory) it.disable_recursion_pending();  // a folder named *.json
+    found.push_back(it->path());
+  }
+  if (ec) out.push_back({name, "cannot read the folder: " + ec.message()});
+  std::sort(found.begin(), found.end());
+  for (const auto& file : found) {
+    std::error_code file_ec;
+    const auto file_status = fs::status(file, file_ec);
+    if (!file_ec && fs::is_regular_file(file_status))
+      out.push_back({file.generic_string(), {}});
+    else
+      out.push_back(
+          {file.generic_string(), file_ec ? "cannot read: " + file_ec.message()
+                                          : std::string("not a level file: ") + KindOf(file_status.type())});
+  }
+}
+
+bool ReadText(const fs::path& file, std::string& text, std::string& fault) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    fault = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    fault = "cannot read";
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+/// A data folder for the check's engine, so that checking touches no player's progress.
+struct ScratchData {
+  fs::path dir;
+  ScratchData() {
+    dir = fs::temp_directory_path() / ("ravelio-validate-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  ~ScratchData() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream& err) {
+  const fs::path& assets = options.folders.assets_dir;
+  if (auto problem = AssetsFolderProblem(assets); !problem.empty()) {
+    err << "ravelio: assets folder '" << assets.string() << "': " << problem << " (use --assets-dir)\n";
+    return kExitUsage;
+  }
+  std::vector<Entry> entries;
+  if (options.files.empty())
+    Collect(assets / "Levels", entries);
+  else
+    for (const auto& path : options.files) Collect(path, entries);
+
+  ScratchData scratch;
+  int faults = 0;
+  int files = 0;
+  {
+    engine::Engine e({scratch.dir, assets, 1});
+    Ravelio::Content::RegisterGame(e);
+    e.load_scene_now(Ravelio::Content::kGameScene);
+    engine::Object& parent = e.create_object("LevelCheck");
+    for (const auto& entry : entries) {
+      std::string text;
+      std::string fault = entry.fault;
+      if (fault.empty() && ReadText(entry.name, text, fault)) {
+        ++files;
+        const auto found = Ravelio::Tools::LevelEditor::CheckLevelText(parent, text, entry.name);
+        for (const auto& f : found) out << f.what() << "\n";
+        faults += static_cast<int>(found.size());
+        if (found.empty()) out << entry.name << ": ok\n";
+        continue;
+      }
+      out << DataError(fault).in_file(entry.name).what() << "\n";
+      ++faults;
+    }
+  }
+  if (entries.empty()) {
+    out << "no level files found\n";
+    return kExitUsage;
+  }
+  out << files << (files == 1 ? " level file" : " level files") << " checked, " << faults
+      << (faults == 1 ? " fault" : " faults") << "\n";
+  return faults == 0 ? kExitOk : kExitUsage;
+}
+
+}  // namespace ravelio
