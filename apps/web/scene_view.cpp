@@ -1,0 +1,359 @@
+#include "apps/web/scene_view.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/camera.hpp"
+#include "platform/render.hpp"
+
+namespace web {
+namespace {
+using engine::Affine;
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+// A text outside any canvas is this many world units tall per font point at scale 1.
+constexpr float kWorldUnitsPerPoint = 0.1f;
+
+bool contains(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+
+// The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
+// written as a column-major 4x4 matrix.
+void put_matrix(std::vector<float>& out, const Affine& m) {
+  constexpr float s[3] = {1, 1, -1};
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) out.push_back(s[r] * s[c] * m.m[r][c]);
+    out.push_back(0);
+  }
+  for (int r = 0; r < 3; ++r) out.push_back(s[r] * m.m[r][3]);
+  out.push_back(1);
+}
+
+void put_point(std::vector<float>& out, Vec3 p) {
+  out.push_back(p.x);
+  out.push_back(p.y);
+  out.push_back(-p.z);
+}
+
+void put_color(std::vector<float>& out, Color c) {
+  out.push_back(c.r);
+  out.push_back(c.g);
+  out.push_back(c.b);
+  out.push_back(c.a);
+}
+
+Color main_color(const engine::Renderer& r) {
+  const auto& materials = r.shared_materials();
+  return materials.empty() || !materials.front() ? Color::white() : materials.front()->color();
+}
+
+Vec2 main_offset(const engine::Renderer& r) {
+  const auto& materials = r.shared_materials();
+  return materials.empty() || !materials.front() ? Vec2{} : materials.front()->main_texture_offset();
+}
+
+// The box's local placement: centre and size of the local bounds.
+Affine fitted(const engine::Bounds& b, float flat_z = 0) {
+  Vec3 size = b.size();
+  if (flat_z > 0) size.z = flat_z;
+  return Affine::trs(b.center, engine::Quat::identity(), size);
+}
+
+// The placement of a unit quad (x, y in -0.5..0.5) on a rectangle given by its world corners
+// (lower-left, upper-left, upper-right, lower-right), showing `fill` of its width or height.
+Affine quad_on(const std::vector<Vec3>& corners, float fill_x, float fill_y) {
+  const Vec3 x = (corners[3] - corners[0]) * fill_x;
+  const Vec3 y = (corners[1] - corners[0]) * fill_y;
+  const Vec3 n = cross(x, y).normalized();
+  const Vec3 c = corners[0] + x * 0.5f + y * 0.5f;
+  Affine m;
+  for (int r = 0; r < 3; ++r) {
+    m.m[r][0] = x[r];
+    m.m[r][1] = y[r];
+    m.m[r][2] = n[r];
+    m.m[r][3] = c[r];
+  }
+  return m;
+}
+}  // namespace
+
+Primitive primitive_of(std::string_view mesh_name) {
+  std::string lower(mesh_name);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (contains(lower, "cube") || contains(lower, "box")) return Primitive::Box;
+  if (contains(lower, "sphere")) return Primitive::Sphere;
+  if (contains(lower, "cylinder")) return Primitive::Cylinder;
+  if (contains(lower, "capsule")) return Primitive::Capsule;
+  if (contains(lower, "plane")) return Primitive::Plane;
+  if (contains(lower, "quad")) return Primitive::Quad;
+  return Primitive::FittedBox;
+}
+
+// ---- building ------------------------------------------------------------------------------------
+
+void SceneView::build() {
+  for (auto& b : buckets_) {
+    b.matrices.clear();
+    b.colors.clear();
+    b.offsets.clear();
+  }
+  lines_.clear();
+  bursts_.clear();
+  labels_.clear();
+  ui_.clear();
+  controls_.clear();
+  control_refs_.clear();
+  overlays_.clear();
+  next_texts_.clear();
+  line_count_ = 0;
+  text_count_ = 0;
+
+  for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
+  // Overlay canvases draw in sort order; equal orders keep the scene's order.
+  std::stable_sort(overlays_.begin(), overlays_.end(), [](const engine::Canvas* a, const engine::Canvas* b) {
+    return a->sort_order < b->sort_order;
+  });
+  for (const engine::Canvas* canvas : overlays_) walk_ui(canvas->object(), Context{canvas, -1});
+
+  if (next_texts_ != texts_) {
+    std::swap(texts_, next_texts_);
+    ++texts_version_;
+  }
+
+  int bucket_count = 0;
+  for (auto& b : buckets_)
+    if (!b.colors.empty()) ++bucket_count;
+  data_.clear();
+  data_.push_back(float(kVersion));
+  data_.push_back(float(bucket_count));
+  data_.push_back(float(line_count_));
+  data_.push_back(float(bursts_.size() / kBurstFloats));
+  data_.push_back(float(labels_.size() / kLabelFloats));
+  data_.push_back(float(ui_.size() / kUiFloats));
+  data_.push_back(float(controls_.size() / kControlFloats));
+  write_camera();
+  for (auto& b : buckets_) {
+    if (b.colors.empty()) continue;
+    data_.push_back(float(int(b.primitive)));
+    data_.push_back(b.translucent ? 1.0f : 0.0f);
+    data_.push_back(float(b.colors.size() / 4));
+    data_.insert(data_.end(), b.matrices.begin(), b.matrices.end());
+    data_.insert(data_.end(), b.colors.begin(), b.colors.end());
+    data_.insert(data_.end(), b.offsets.begin(), b.offsets.end());
+  }
+  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_})
+    data_.insert(data_.end(), section->begin(), section->end());
+}
+
+void SceneView::write_camera() {
+  engine::Camera* camera = engine::Camera::main(engine_);
+  data_.push_back(camera ? 1.0f : 0.0f);  // the last header float
+  if (!camera) {
+    data_.insert(data_.end(), kCameraFloats, 0.0f);
+    return;
+  }
+  const engine::Object& o = camera->object();
+  put_point(data_, o.position());
+  const engine::Quat q = o.rotation();
+  // Mirroring z turns a rotation about axis a by t into one about the mirrored axis by -t.
+  data_.push_back(-q.x);
+  data_.push_back(-q.y);
+  data_.push_back(q.z);
+  data_.push_back(q.w);
+  data_.push_back(camera->field_of_view);
+  data_.push_back(camera->near_clip_plane);
+  data_.push_back(camera->far_clip_plane);
+  data_.push_back(camera->orthographic ? 1.0f : 0.0f);
+  data_.push_back(camera->orthographic_size);
+}
+
+void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
+  if (!o.active_in_hierarchy()) return;
+  if (auto* c = o.get_component<engine::Canvas>(); c && c->is_active_and_enabled()) {
+    if (c->render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
+      overlays_.push_back(c);  // drawn by the HTML layer, after the world
+      return;
+    }
+    canvas = c;
+  }
+  for (const auto& comp : o.components()) {
+    if (!comp->is_active_and_enabled()) continue;
+    if (auto* r = dynamic_cast<const engine::Renderer*>(comp.get()))
+      add_renderer(*r);
+    else if (auto* g = dynamic_cast<const engine::Graphic*>(comp.get()))
+      add_world_graphic(*g, canvas);
+  }
+  for (const auto& child : o.children()) walk_world(*child, canvas);
+}
+
+void SceneView::walk_ui(const engine::Object& o, Context ctx) {
+  if (!o.active_in_hierarchy()) return;
+  for (const auto& comp : o.components()) {
+    auto* s = dynamic_cast<engine::Selectable*>(comp.get());
+    if (!s || !s->is_active_and_enabled()) continue;
+    ctx.control = int(control_refs_.size());
+    control_refs_.emplace_back(*s);
+    const auto* toggle = dynamic_cast<const engine::Toggle*>(s);
+    controls_.push_back(toggle ? 2.0f : 1.0f);
+    controls_.push_back(toggle && toggle->is_on() ? 1.0f : 0.0f);
+    controls_.push_back(s->is_interactable() ? 1.0f : 0.0f);
+    controls_.push_back(float(name_id(o.name())));
+  }
+  for (const auto& comp : o.components()) {
+    auto* g = dynamic_cast<const engine::Graphic*>(comp.get());
+    if (g && g->is_active_and_enabled()) add_ui_graphic(*g, g->raycast_target ? ctx.control : -1);
+  }
+  for (const auto& child : o.children()) walk_ui(*child, ctx);
+}
+
+// ---- the world -------------------------------------------------------------------------------
+
+void SceneView::add_instance(Primitive p, bool translucent, const Affine& m, Color c, Vec2 offset) {
+  Bucket* bucket = nullptr;
+  for (auto& b : buckets_)
+    if (b.primitive == p && b.translucent == translucent) bucket = &b;
+  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, translucent, {}, {}, {}});
+  put_matrix(bucket->matrices, m);
+  put_color(bucket->colors, c);
+  bucket->offsets.push_back(offset.x);
+  bucket->offsets.push_back(offset.y);
+}
+
+void SceneView::add_renderer(const engine::Renderer& r) {
+  if (auto* line = dynamic_cast<const engine::LineRenderer*>(&r)) return add_line(*line);
+  if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(&r)) return add_burst(*ps);
+  const engine::Object& o = r.object();
+  const Color color = main_color(r);
+  if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(&r)) {
+    const Color c = sprite->color();
+    add_instance(Primitive::Quad, c.a < 0.99f, o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
+    return;
+  }
+  std::string_view mesh;
+  if (auto* m = dynamic_cast<const engine::MeshRenderer*>(&r)) mesh = m->mesh;
+  if (auto* m = dynamic_cast<const engine::SkinnedMeshRenderer*>(&r)) mesh = m->mesh;
+  const Primitive p = primitive_of(mesh);
+  const bool translucent = color.a < 0.99f;
+  if (p == Primitive::FittedBox)
+    add_instance(p, translucent, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
+  else
+    add_instance(p, translucent, o.world_matrix(), color, main_offset(r));
+}
+
+void SceneView::add_line(const engine::LineRenderer& l) {
+  const auto& points = l.positions();
+  if (points.size() < 2) return;
+  ++line_count_;
+  lines_.push_back(float(points.size()));
+  lines_.push_back(l.start_width);
+  lines_.push_back(l.end_width);
+  put_color(lines_, l.start_color);
+  put_color(lines_, l.end_color);
+  const Affine& m = l.object().world_matrix();
+  for (const Vec3& p : points) put_point(lines_, l.use_world_space ? p : m.point(p));
+}
+
+void SceneView::add_burst(const engine::ParticleSystem& ps) {
+  if (!ps.is_playing()) return;
+  const float length = std::max(ps.duration + ps.start_lifetime, 0.05f);
+  float age = ps.time();
+  if (ps.loop && ps.duration > 0) age = std::fmod(age, ps.duration);
+  const engine::Object& o = ps.object();
+  const Vec3 scale = o.lossy_scale();
+  const Vec3 e = ps.local_bounds().extents;
+  const float size =
+      2 * std::max({std::fabs(e.x * scale.x), std::fabs(e.y * scale.y), std::fabs(e.z * scale.z)});
+  put_point(bursts_, o.transform_point(ps.local_bounds().center));
+  bursts_.push_back(age);
+  bursts_.push_back(length);
+  put_color(bursts_, main_color(ps));
+  bursts_.push_back(size);
+  bursts_.push_back(float(ps.handle_id().index % 4096));
+}
+
+void SceneView::add_world_graphic(const engine::Graphic& g, const engine::Canvas* canvas) {
+  const engine::Object& o = g.object();
+  if (auto* text = dynamic_cast<const engine::Text*>(&g)) {
+    if (text->text().empty()) return;
+    const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
+    put_point(labels_, g.rect_transform() ? g.bounds().center : o.position());
+    labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
+    put_color(labels_, g.color());
+    labels_.push_back(float(add_text(text->text())));
+    return;
+  }
+  auto* image = dynamic_cast<const engine::Image*>(&g);
+  const engine::RectTransform* rect = g.rect_transform();
+  if (!image || !rect) return;
+  float fx = 1, fy = 1;
+  if (image->type == engine::Image::Type::Filled) {
+    if (image->fill_method == engine::Image::FillMethod::Vertical)
+      fy = image->fill_amount();
+    else
+      fx = image->fill_amount();
+  }
+  if (fx <= 0 || fy <= 0) return;
+  const Color c = g.color();
+  add_instance(Primitive::Quad, c.a < 0.99f, quad_on(rect->world_corners(), fx, fy), c, {});
+}
+
+// ---- the user interface --------------------------------------------------------------------------
+
+void SceneView::add_ui_graphic(const engine::Graphic& g, int control) {
+  const engine::Object& o = g.object();
+  const Vec3 scale = o.lossy_scale();
+  const engine::Bounds box = g.bounds();
+  const auto* text = dynamic_cast<const engine::Text*>(&g);
+  const auto* image = dynamic_cast<const engine::Image*>(&g);
+  const auto* procedural = dynamic_cast<const engine::ProceduralImage*>(&g);
+  ui_.push_back(float(int(procedural ? UiKind::ProceduralImage : text ? UiKind::Text : UiKind::Image)));
+  ui_.push_back(box.min().x);
+  ui_.push_back(box.min().y);
+  ui_.push_back(box.size().x);
+  ui_.push_back(box.size().y);
+  put_color(ui_, g.color());
+  ui_.push_back(image ? image->fill_amount() : 1.0f);
+  ui_.push_back(image ? float(int(image->type) * 4 + int(image->fill_method)) : 0.0f);
+  ui_.push_back(image && !image->sprite().empty() ? float(name_id(image->sprite())) : -1.0f);
+  ui_.push_back(text ? float(add_text(text->text())) : -1.0f);
+  ui_.push_back(text ? text->font_size() * std::fabs(scale.y) : 0.0f);
+  ui_.push_back(float(control));
+  ui_.push_back(procedural ? procedural->corner_radius * std::fabs(scale.x) : 0.0f);
+  ui_.push_back(procedural ? procedural->border_width * std::fabs(scale.x) : 0.0f);
+  const bool gradient = procedural && procedural->gradient().enabled;
+  ui_.push_back(gradient ? float(int(procedural->gradient().direction)) : -1.0f);
+  put_color(ui_, gradient ? procedural->gradient().from : Color::clear());
+  put_color(ui_, gradient ? procedural->gradient().to : Color::clear());
+  ui_.push_back(gradient ? procedural->gradient().offset : 0.0f);
+  ui_.push_back(float(name_id(o.name())));
+}
+
+int SceneView::add_text(const std::string& text) {
+  if (text_count_ > 0) next_texts_.push_back(kTextSeparator);
+  next_texts_ += text;
+  return text_count_++;
+}
+
+int SceneView::name_id(const std::string& name) {
+  auto it = name_ids_.find(name);
+  if (it != name_ids_.end()) return it->second;
+  const int id = int(name_ids_.size());
+  if (id > 0) names_.push_back('\n');
+  for (char ch : name) names_.push_back(ch == '\n' ? ' ' : ch);
+  name_ids_.emplace(name, id);
+  ++names_version_;
+  return id;
+}
+
+bool SceneView::press(int index) {
+  if (index < 0 || index >= int(control_refs_.size())) return false;
+  engine::Selectable* s = control_refs_[std::size_t(index)].get();
+  if (!s) return false;
+  if (auto* button = dynamic_cast<engine::Button*>(s)) return button->click();
+  if (auto* toggle = dynamic_cast<engine::Toggle*>(s)) return toggle->press();
+  return false;
+}
+
+}  // namespace web

@@ -1,0 +1,120 @@
+#pragma once
+// SceneView: a compact picture of what the engine's scene shows, rebuilt each frame for a front end
+// that draws it (the browser page). It reads only the engine's plain component state (renderers,
+// lines, particle systems, cameras, canvases and their graphics and controls), so whatever the game
+// adds to the scene is drawn without changes here.
+//
+// Coordinates are those of the page's renderer (right-handed, z towards the viewer): the engine's
+// left-handed world is mirrored in z, x right and y up kept. Screen rectangles are the engine's
+// screen pixels (origin bottom-left).
+//
+// The view is one float array (data()), laid out in sections, plus two strings:
+//   header  kHeaderFloats: version, bucket count, line count, burst count, label count,
+//           UI element count, control count, camera present (0/1)
+//   camera  kCameraFloats: position xyz, rotation quaternion xyzw, vertical fov (degrees), near,
+//           far, orthographic (0/1), orthographic half height
+//   buckets per bucket: primitive, translucent (0/1), count n; then n 4x4 column-major matrices,
+//           n colours (rgba), n texture offsets (xy)
+//   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
+//   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
+//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index
+//   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
+//           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
+//           control index, corner radius (px), border width (px), gradient direction (-1 none),
+//           gradient from rgba, gradient to rgba, gradient offset, object name id
+//   controls kControlFloats each: kind (1 button, 2 toggle), on (0/1), interactable (0/1), object name id
+// texts(): the frame's texts joined by kTextSeparator (labels first, then the UI's), indexed from 0.
+// names(): sprite and object names joined by '\n', indexed from 0; only grows (names_version()).
+//
+// Meshes: a MeshRenderer or SkinnedMeshRenderer whose mesh name names a primitive (case ignored:
+// "cube"/"box", "sphere", "cylinder", "capsule", "plane", "quad") is that primitive at its natural
+// size (box and sphere 1, cylinder and capsule 1 wide and 2 tall, plane 10 x 10 facing up, quad 1 x 1
+// facing -z) placed by the object; any other mesh is a box filling the renderer's local bounds.
+// Sprite renderers and images on world canvases are quads. Texts outside overlay canvases are labels;
+// outside any canvas a text is font_size / 10 world units tall at scale 1.
+//
+// Not drawn: materials beyond the main colour and texture offset, blend shapes, lighting settings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+
+namespace web {
+
+enum class Primitive : int { Box = 0, Sphere, Cylinder, Capsule, Plane, Quad, FittedBox };
+/// The primitive a mesh name stands for (FittedBox when it names none).
+Primitive primitive_of(std::string_view mesh_name);
+
+enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
+
+class SceneView {
+ public:
+  static constexpr int kVersion = 1;
+  static constexpr int kHeaderFloats = 8;
+  static constexpr int kCameraFloats = 12;
+  static constexpr int kBurstFloats = 11;
+  static constexpr int kLabelFloats = 9;
+  static constexpr int kUiFloats = 28;
+  static constexpr int kControlFloats = 4;
+  static constexpr char kTextSeparator = '\x1e';
+
+  explicit SceneView(engine::Engine& engine) : engine_(engine) {}
+
+  /// Rebuilds the view from the scene as it is now (call after Engine::tick).
+  void build();
+
+  [[nodiscard]] const std::vector<float>& data() const { return data_; }
+  [[nodiscard]] const std::string& texts() const { return texts_; }
+  /// Grows whenever texts() differs from the previous build.
+  [[nodiscard]] std::uint32_t texts_version() const { return texts_version_; }
+  [[nodiscard]] const std::string& names() const { return names_; }
+  [[nodiscard]] std::uint32_t names_version() const { return names_version_; }
+
+  /// Presses control `index` of the last build as the player would: clicks a button, flips a
+  /// toggle. False when the index is unknown, the control is gone or it is not interactable.
+  bool press(int index);
+
+ private:
+  struct Bucket {
+    Primitive primitive;
+    bool translucent;
+    std::vector<float> matrices, colors, offsets;
+  };
+  struct Context {
+    const engine::Canvas* canvas = nullptr;  // the nearest canvas
+    int control = -1;                        // the nearest control at or above
+  };
+  void walk_world(const engine::Object& o, const engine::Canvas* canvas);
+  void walk_ui(const engine::Object& o, Context ctx);
+  void add_renderer(const engine::Renderer& r);
+  void add_instance(Primitive p, bool translucent, const engine::Affine& m, engine::Color c,
+                    engine::Vec2 offset);
+  void add_line(const engine::LineRenderer& l);
+  void add_burst(const engine::ParticleSystem& ps);
+  void add_world_graphic(const engine::Graphic& g, const engine::Canvas* canvas);
+  void add_ui_graphic(const engine::Graphic& g, int control);
+  int add_text(const std::string& text);
+  int name_id(const std::string& name);
+  void write_camera();
+
+  engine::Engine& engine_;
+  std::vector<float> data_;
+  std::vector<Bucket> buckets_;
+  std::vector<float> lines_, bursts_, labels_, ui_, controls_;
+  int line_count_ = 0;
+  std::vector<const engine::Canvas*> overlays_;
+  std::vector<engine::Ref<engine::Selectable>> control_refs_;
+  std::string texts_, next_texts_;
+  int text_count_ = 0;
+  std::uint32_t texts_version_ = 0;
+  std::string names_;
+  std::unordered_map<std::string, int> name_ids_;
+  std::uint32_t names_version_ = 0;
+};
+
+}  // namespace web
