@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages. As root it installs with apt-get; otherwise
 # it prints the exact command and stops.
+#   --wasm: also em++; --web: also what the browser build needs; --browser: also chromium.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libbenchmark-dev)
-[ "${1:-}" = "--wasm" ] && packages+=(emscripten nodejs node-acorn)
+for flag in "$@"; do
+  case "$flag" in
+    --wasm) packages+=(emscripten nodejs node-acorn) ;;
+    --web)  # the browser build and its page; npm comes with some builds of nodejs
+      packages+=(emscripten nodejs node-acorn python3)
+      command -v npm > /dev/null || packages+=(npm) ;;
+    --browser) packages+=(chromium) ;;                                # the browser test
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

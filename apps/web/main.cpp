@@ -11,6 +11,8 @@
 #include "apps/web/web_game.hpp"
 #include "platform/prefs.hpp"
 
+// The JavaScript bodies below are not C++.
+// clang-format off
 // Hands a freshly written store file to the page, which keeps a copy in localStorage.
 EM_JS(void, ravelio_store_written, (const char* path, const char* text), {
   if (Module.onStoreWritten) Module.onStoreWritten(UTF8ToString(path), UTF8ToString(text));
@@ -19,15 +21,11 @@ EM_JS(void, ravelio_store_written, (const char* path, const char* text), {
 // Prints a log entry in the page's console (0 info, 1 warning, 2 error).
 EM_JS(void, ravelio_log, (int level, const char* text), {
   const message = "ravelio: " + UTF8ToString(text);
-  if (Module.onLog)
-    Module.onLog(level, message);
-  else if (level == = 2)
-    console.error(message);
-  else if (level == = 1)
-    console.warn(message);
-  else
-    console.info(message);
+  if (Module.onLog) Module.onLog(level, message);
+  else [console.info, console.warn, console.error][level](message);
 });
+
+// clang-format on
 
 namespace {
 
