@@ -1,6 +1,7 @@
 // The page: starts the game's WebAssembly module, runs it at the browser's frame rate, draws its
 // view (3D world, labels, HTML interface) and hands it the pointer and the presses of controls.
-// URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game.
+// URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
+// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks).
 import createRavelio from 'ravelio-module';
 import { Hud } from './hud.js';
 import { sections, TEXT_SEPARATOR } from './layout.js';
@@ -10,6 +11,7 @@ import { World } from './world.js';
 const params = new URLSearchParams(location.search);
 const speed = Math.min(Math.max(parseInt(params.get('speed') ?? '1', 10) || 1, 1), 20);
 const seed = Math.max(parseInt(params.get('seed') ?? '1', 10) || 1, 0);
+const fixed = params.has('fixed');
 
 const page = {
   game: document.getElementById('game'),
@@ -93,6 +95,18 @@ async function boot() {
     press: (control) => M.press(control),
     module: M,
   });
+  if (fixed) {
+    api.frames = 1;
+    // Plays n frames of dt seconds each and draws the last one; returns the time it took (ms).
+    api.step = (n = 1, dt = 1 / 60) => {
+      const start = performance.now();
+      for (let i = 0; i < n; ++i) M.frame(dt, 1);
+      draw(dt);
+      api.frames += n;
+      return performance.now() - start;
+    };
+    return;
+  }
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(loop); });
 }
 
