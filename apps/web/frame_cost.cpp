@@ -1,11 +1,13 @@
 // ravelio_frame_cost: the cost of a frame of the game in play, built natively and for the browser's
 // engine (run by node), so that the two can be compared on the same frames of the same level.
-// Prints one line: "frame cost: <microseconds> us over <frames> frames (<build>)".
+// Prints the engine's frame and the view's rebuild apart, in microseconds per frame:
+//   frame cost: <engine> us engine + <view> us view over <frames> frames (<build>)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "apps/web/scene_view.hpp"
 #include "bench/game_frames.hpp"
 #include "platform/log.hpp"
 
@@ -16,15 +18,25 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(data);
   engine::log::Capture quiet;  // the tutorial's warnings are not the figure
   bench_support::GameFrames game(data, assets);
+  web::SceneView view(game.engine());
   for (int i = 0; i < 120; ++i) game.tick();
-  const auto start = std::chrono::steady_clock::now();
+  // Timed as whole runs, not per frame: reading the clock costs as much as a frame in the browser.
+  using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
   for (int i = 0; i < frames; ++i) game.tick();
-  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double, std::micro> ticking = Clock::now() - t0;
+  t0 = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    game.tick();
+    view.build();
+  }
+  const std::chrono::duration<double, std::micro> viewing = Clock::now() - t0 - ticking;
 #ifdef __EMSCRIPTEN__
   const char* build = "wasm";
 #else
   const char* build = "native";
 #endif
-  std::printf("frame cost: %.3f us over %d frames (%s)\n", spent.count() / frames, frames, build);
+  std::printf("frame cost: %.3f us engine + %.3f us view over %d frames (%s)\n", ticking.count() / frames,
+              viewing.count() / frames, frames, build);
   return 0;
 }
