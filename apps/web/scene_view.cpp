@@ -169,21 +169,69 @@ void SceneView::write_camera() {
   data_.push_back(camera->orthographic_size);
 }
 
+SceneView::Kind SceneView::kind_of(const engine::Component& c) {
+  const std::type_info* type = &typeid(c);
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  // The most derived engine class first: a class of the game's derived from one is drawn as it.
+  const engine::Component* p = &c;
+  Kind kind = Kind::None;
+  if (dynamic_cast<const engine::MeshRenderer*>(p))
+    kind = Kind::Mesh;
+  else if (dynamic_cast<const engine::SkinnedMeshRenderer*>(p))
+    kind = Kind::SkinnedMesh;
+  else if (dynamic_cast<const engine::SpriteRenderer*>(p))
+    kind = Kind::Sprite;
+  else if (dynamic_cast<const engine::LineRenderer*>(p))
+    kind = Kind::Line;
+  else if (dynamic_cast<const engine::ParticleSystem*>(p))
+    kind = Kind::Particles;
+  else if (dynamic_cast<const engine::Renderer*>(p))
+    kind = Kind::OtherRenderer;
+  else if (dynamic_cast<const engine::Text*>(p))
+    kind = Kind::Text;
+  else if (dynamic_cast<const engine::ProceduralImage*>(p))
+    kind = Kind::ProceduralImage;
+  else if (dynamic_cast<const engine::Image*>(p))
+    kind = Kind::Image;
+  else if (dynamic_cast<const engine::Graphic*>(p))
+    kind = Kind::OtherGraphic;
+  else if (dynamic_cast<const engine::Button*>(p))
+    kind = Kind::Button;
+  else if (dynamic_cast<const engine::Toggle*>(p))
+    kind = Kind::Toggle;
+  else if (dynamic_cast<const engine::Selectable*>(p))
+    kind = Kind::OtherSelectable;
+  else if (dynamic_cast<const engine::Canvas*>(p))
+    kind = Kind::Canvas;
+  kinds_.emplace(type, kind);
+  return kind;
+}
+
+namespace {
+using Kind = SceneView::Kind;
+constexpr bool is_renderer(Kind k) { return k >= Kind::Mesh && k <= Kind::OtherRenderer; }
+constexpr bool is_graphic(Kind k) { return k >= Kind::Text && k <= Kind::OtherGraphic; }
+constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::OtherSelectable; }
+}  // namespace
+
 void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
   if (!o.active_in_hierarchy()) return;
-  if (auto* c = o.get_component<engine::Canvas>(); c && c->is_active_and_enabled()) {
-    if (c->render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
-      overlays_.push_back(c);  // drawn by the HTML layer, after the world
+  for (const auto& comp : o.components()) {
+    if (kind_of(*comp) != Kind::Canvas || !comp->is_active_and_enabled()) continue;
+    const auto& c = static_cast<const engine::Canvas&>(*comp);
+    if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
+      overlays_.push_back(&c);  // drawn by the HTML layer, after the world
       return;
     }
-    canvas = c;
+    canvas = &c;
   }
   for (const auto& comp : o.components()) {
     if (!comp->is_active_and_enabled()) continue;
-    if (auto* r = dynamic_cast<const engine::Renderer*>(comp.get()))
-      add_renderer(*r);
-    else if (auto* g = dynamic_cast<const engine::Graphic*>(comp.get()))
-      add_world_graphic(*g, canvas);
+    const Kind kind = kind_of(*comp);
+    if (is_renderer(kind))
+      add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
+    else if (is_graphic(kind))
+      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, canvas);
   }
   for (const auto& child : o.children()) walk_world(*child, canvas);
 }
@@ -191,19 +239,22 @@ void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas
 void SceneView::walk_ui(const engine::Object& o, Context ctx) {
   if (!o.active_in_hierarchy()) return;
   for (const auto& comp : o.components()) {
-    auto* s = dynamic_cast<engine::Selectable*>(comp.get());
-    if (!s || !s->is_active_and_enabled()) continue;
+    const Kind kind = kind_of(*comp);
+    if (!is_selectable(kind) || !comp->is_active_and_enabled()) continue;
+    auto& s = static_cast<engine::Selectable&>(*comp);
     ctx.control = int(control_refs_.size());
-    control_refs_.emplace_back(*s);
-    const auto* toggle = dynamic_cast<const engine::Toggle*>(s);
+    control_refs_.emplace_back(s);
+    const bool toggle = kind == Kind::Toggle;
     controls_.push_back(toggle ? 2.0f : 1.0f);
-    controls_.push_back(toggle && toggle->is_on() ? 1.0f : 0.0f);
-    controls_.push_back(s->is_interactable() ? 1.0f : 0.0f);
+    controls_.push_back(toggle && static_cast<const engine::Toggle&>(s).is_on() ? 1.0f : 0.0f);
+    controls_.push_back(s.is_interactable() ? 1.0f : 0.0f);
     controls_.push_back(float(name_id(o.name())));
   }
   for (const auto& comp : o.components()) {
-    auto* g = dynamic_cast<const engine::Graphic*>(comp.get());
-    if (g && g->is_active_and_enabled()) add_ui_graphic(*g, g->raycast_target ? ctx.control : -1);
+    const Kind kind = kind_of(*comp);
+    if (!is_graphic(kind) || !comp->is_active_and_enabled()) continue;
+    const auto& g = static_cast<const engine::Graphic&>(*comp);
+    add_ui_graphic(g, kind, g.raycast_target ? ctx.control : -1);
   }
   for (const auto& child : o.children()) walk_ui(*child, ctx);
 }
@@ -221,19 +272,19 @@ void SceneView::add_instance(Primitive p, bool translucent, const Affine& m, Col
   bucket->offsets.push_back(offset.y);
 }
 
-void SceneView::add_renderer(const engine::Renderer& r) {
-  if (auto* line = dynamic_cast<const engine::LineRenderer*>(&r)) return add_line(*line);
-  if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(&r)) return add_burst(*ps);
+void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
+  if (kind == Kind::Line) return add_line(static_cast<const engine::LineRenderer&>(r));
+  if (kind == Kind::Particles) return add_burst(static_cast<const engine::ParticleSystem&>(r));
   const engine::Object& o = r.object();
-  const Color color = main_color(r);
-  if (auto* sprite = dynamic_cast<const engine::SpriteRenderer*>(&r)) {
-    const Color c = sprite->color();
+  if (kind == Kind::Sprite) {
+    const Color c = static_cast<const engine::SpriteRenderer&>(r).color();
     add_instance(Primitive::Quad, c.a < 0.99f, o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
     return;
   }
   std::string_view mesh;
-  if (auto* m = dynamic_cast<const engine::MeshRenderer*>(&r)) mesh = m->mesh;
-  if (auto* m = dynamic_cast<const engine::SkinnedMeshRenderer*>(&r)) mesh = m->mesh;
+  if (kind == Kind::Mesh) mesh = static_cast<const engine::MeshRenderer&>(r).mesh;
+  if (kind == Kind::SkinnedMesh) mesh = static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
+  const Color color = main_color(r);
   const Primitive p = primitive_of(mesh);
   const bool translucent = color.a < 0.99f;
   if (p == Primitive::FittedBox)
@@ -273,9 +324,10 @@ void SceneView::add_burst(const engine::ParticleSystem& ps) {
   bursts_.push_back(float(ps.handle_id().index % 4096));
 }
 
-void SceneView::add_world_graphic(const engine::Graphic& g, const engine::Canvas* canvas) {
+void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::Canvas* canvas) {
   const engine::Object& o = g.object();
-  if (auto* text = dynamic_cast<const engine::Text*>(&g)) {
+  if (kind == Kind::Text) {
+    const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
     const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
     put_point(labels_, g.rect_transform() ? g.bounds().center : o.position());
@@ -284,7 +336,8 @@ void SceneView::add_world_graphic(const engine::Graphic& g, const engine::Canvas
     labels_.push_back(float(add_text(text->text())));
     return;
   }
-  auto* image = dynamic_cast<const engine::Image*>(&g);
+  const auto* image =
+      kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
   const engine::RectTransform* rect = g.rect_transform();
   if (!image || !rect) return;
   float fx = 1, fy = 1;
@@ -301,13 +354,15 @@ void SceneView::add_world_graphic(const engine::Graphic& g, const engine::Canvas
 
 // ---- the user interface --------------------------------------------------------------------------
 
-void SceneView::add_ui_graphic(const engine::Graphic& g, int control) {
+void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, int control) {
   const engine::Object& o = g.object();
   const Vec3 scale = o.lossy_scale();
   const engine::Bounds box = g.bounds();
-  const auto* text = dynamic_cast<const engine::Text*>(&g);
-  const auto* image = dynamic_cast<const engine::Image*>(&g);
-  const auto* procedural = dynamic_cast<const engine::ProceduralImage*>(&g);
+  const auto* text = kind == Kind::Text ? static_cast<const engine::Text*>(&g) : nullptr;
+  const auto* image =
+      kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
+  const auto* procedural =
+      kind == Kind::ProceduralImage ? static_cast<const engine::ProceduralImage*>(&g) : nullptr;
   ui_.push_back(float(int(procedural ? UiKind::ProceduralImage : text ? UiKind::Text : UiKind::Image)));
   ui_.push_back(box.min().x);
   ui_.push_back(box.min().y);

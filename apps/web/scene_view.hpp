@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -79,25 +80,48 @@ class SceneView {
   /// toggle. False when the index is unknown, the control is gone or it is not interactable.
   bool press(int index);
 
+ public:
+  // What a component is to the view; found with dynamic_cast once per class, then cached (casts
+  // are the view's main cost in the browser). Ranges: renderers, graphics, controls.
+  enum class Kind : std::uint8_t {
+    None,
+    Mesh,
+    SkinnedMesh,
+    Sprite,
+    Line,
+    Particles,
+    OtherRenderer,
+    Text,
+    Image,
+    ProceduralImage,
+    OtherGraphic,
+    Button,
+    Toggle,
+    OtherSelectable,
+    Canvas
+  };
+
  private:
   struct Bucket {
     Primitive primitive;
     bool translucent;
     std::vector<float> matrices, colors, offsets;
   };
+
+  Kind kind_of(const engine::Component& c);
   struct Context {
     const engine::Canvas* canvas = nullptr;  // the nearest canvas
     int control = -1;                        // the nearest control at or above
   };
   void walk_world(const engine::Object& o, const engine::Canvas* canvas);
   void walk_ui(const engine::Object& o, Context ctx);
-  void add_renderer(const engine::Renderer& r);
+  void add_renderer(const engine::Renderer& r, Kind kind);
   void add_instance(Primitive p, bool translucent, const engine::Affine& m, engine::Color c,
                     engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
-  void add_world_graphic(const engine::Graphic& g, const engine::Canvas* canvas);
-  void add_ui_graphic(const engine::Graphic& g, int control);
+  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::Canvas* canvas);
+  void add_ui_graphic(const engine::Graphic& g, Kind kind, int control);
   int add_text(const std::string& text);
   int name_id(const std::string& name);
   void write_camera();
@@ -114,6 +138,7 @@ class SceneView {
   std::uint32_t texts_version_ = 0;
   std::string names_;
   std::unordered_map<std::string, int> name_ids_;
+  std::unordered_map<const std::type_info*, Kind> kinds_;
   std::uint32_t names_version_ = 0;
 };
 

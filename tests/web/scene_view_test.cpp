@@ -87,6 +87,14 @@ Object& with_mesh(Engine& e, const char* name, std::string mesh, Color color) {
   return o;
 }
 
+// A component of the game's own built on an engine renderer.
+class GlowingMesh : public MeshRenderer {
+  ENGINE_COMPONENT(GlowingMesh)
+ public:
+  GlowingMesh() : MeshRenderer("Sphere") {}
+  GlowingMesh(const GlowingMesh&) = default;
+};
+
 class SceneViewTest : public ::testing::Test {
  protected:
   Engine e;
@@ -131,6 +139,20 @@ TEST_F(SceneViewTest, UnknownMeshesFillTheirBoundsAndHiddenOnesAreLeftOut) {
   ASSERT_EQ(p.buckets[0].matrices.size(), 1u);
   // The unit box's top corner goes to the bounds' top corner.
   expect_near(transform(p.buckets[0].matrices[0], {0.5f, 0.5f, -0.5f}), mirror({0.5f, 2, 10.25f}));
+}
+
+TEST_F(SceneViewTest, ClassesDerivedFromEngineRenderersAreDrawnAsThem) {
+  e.create_object("Orb").add_component<GlowingMesh>();
+  with_mesh(e, "Cube", "Cube", Color::white());
+  e.create_object("Orb 2").add_component<GlowingMesh>();
+  for (int frame = 0; frame < 2; ++frame) {  // the second build reads the kinds it learnt
+    view.build();
+    auto p = parse(view.data());
+    ASSERT_EQ(p.buckets.size(), 2u);
+    EXPECT_EQ(p.buckets[0].primitive, int(Primitive::Sphere));
+    EXPECT_EQ(p.buckets[0].matrices.size(), 2u);
+    EXPECT_EQ(p.buckets[1].primitive, int(Primitive::Box));
+  }
 }
 
 TEST_F(SceneViewTest, CameraLinesAndBurstsComeInWorldSpace) {
