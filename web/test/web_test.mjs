@@ -114,6 +114,26 @@ try {
     skip('a shop purchase changes the purse', 'the game has no levels yet');
   }
 
+  // --- a desktop with a mouse -------------------------------------------------------------------
+  {
+    const desk = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const p = await desk.newPage();
+    p.on('pageerror', (e) => errors.push(`desktop: page error: ${e.message}`));
+    p.on('console', (m) => { if (m.type() === 'error') errors.push(`desktop: console: ${m.text()}`); });
+    await p.goto(server.url + '?fixed');
+    await ready(p, 1);
+    const width = await p.$eval('#game', (g) => g.clientWidth);
+    check('on a wide screen the game keeps a phone\'s shape', Math.abs(width - 450) <= 1, `${width} px wide`);
+    const box = await p.$eval('#view', (c) => { const r = c.getBoundingClientRect(); return { x: r.left, y: r.top }; });
+    await p.mouse.move(box.x + 100, box.y + 500);
+    await p.mouse.down();
+    for (let i = 1; i <= 6; ++i) { await p.mouse.move(box.x + 100 + 30 * i, box.y + 500); await step(p, 1); }
+    await p.mouse.up();
+    await step(p, 1);
+    check('a mouse drag steers like a finger', (await status(p)).mostFingers >= 1);
+    await desk.close();
+  }
+
   // --- saved progress -------------------------------------------------------------------------
   const toggle = await pressNamed(page, /sound/i);
   check('the sound toggle can be pressed', !!toggle);
