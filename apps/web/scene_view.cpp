@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
+#include "platform/audio.hpp"
 #include "platform/camera.hpp"
+#include "platform/haptics.hpp"
 #include "platform/render.hpp"
 
 namespace web {
@@ -104,6 +107,8 @@ void SceneView::build() {
   labels_.clear();
   ui_.clear();
   controls_.clear();
+  effects_.clear();
+  feedback_players_.clear();
   control_refs_.clear();
   overlays_.clear();
   next_texts_.clear();
@@ -116,6 +121,8 @@ void SceneView::build() {
     return a->sort_order < b->sort_order;
   });
   for (const engine::Canvas* canvas : overlays_) walk_ui(canvas->object(), Context{canvas, -1});
+  add_effects();
+  add_effects();
 
   if (next_texts_ != texts_) {
     std::swap(texts_, next_texts_);
@@ -133,7 +140,14 @@ void SceneView::build() {
   data_.push_back(float(labels_.size() / kLabelFloats));
   data_.push_back(float(ui_.size() / kUiFloats));
   data_.push_back(float(controls_.size() / kControlFloats));
-  write_camera();
+  engine::Camera* camera = engine::Camera::main(engine_);
+  data_.push_back(camera ? 1.0f : 0.0f);
+  data_.push_back(float(effects_.size()));
+  const auto* audio = engine_.find_service<engine::Audio>();
+  const auto* haptics = engine_.find_service<engine::Haptics>();
+  data_.push_back(audio ? audio->master_volume() : 1.0f);
+  data_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
+  write_camera(camera);
   for (auto& b : buckets_) {
     if (b.colors.empty()) continue;
     data_.push_back(float(int(b.primitive)));
@@ -143,13 +157,11 @@ void SceneView::build() {
     data_.insert(data_.end(), b.colors.begin(), b.colors.end());
     data_.insert(data_.end(), b.offsets.begin(), b.offsets.end());
   }
-  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_})
+  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_})
     data_.insert(data_.end(), section->begin(), section->end());
 }
 
-void SceneView::write_camera() {
-  engine::Camera* camera = engine::Camera::main(engine_);
-  data_.push_back(camera ? 1.0f : 0.0f);  // the last header float
+void SceneView::write_camera(const engine::Camera* camera) {
   if (!camera) {
     data_.insert(data_.end(), kCameraFloats, 0.0f);
     return;
@@ -169,40 +181,41 @@ void SceneView::write_camera() {
   data_.push_back(camera->orthographic_size);
 }
 
+namespace {
+template <class T>
+bool is(const engine::Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
+}
+// The most derived engine classes first: a class of the game's derived from one is drawn as it.
+constexpr std::pair<bool (*)(const engine::Component&), SceneView::Kind> kKinds[] = {
+    {&is<engine::MeshRenderer>, SceneView::Kind::Mesh},
+    {&is<engine::SkinnedMeshRenderer>, SceneView::Kind::SkinnedMesh},
+    {&is<engine::SpriteRenderer>, SceneView::Kind::Sprite},
+    {&is<engine::LineRenderer>, SceneView::Kind::Line},
+    {&is<engine::ParticleSystem>, SceneView::Kind::Particles},
+    {&is<engine::Renderer>, SceneView::Kind::OtherRenderer},
+    {&is<engine::Text>, SceneView::Kind::Text},
+    {&is<engine::ProceduralImage>, SceneView::Kind::ProceduralImage},
+    {&is<engine::Image>, SceneView::Kind::Image},
+    {&is<engine::Graphic>, SceneView::Kind::OtherGraphic},
+    {&is<engine::Button>, SceneView::Kind::Button},
+    {&is<engine::Toggle>, SceneView::Kind::Toggle},
+    {&is<engine::Selectable>, SceneView::Kind::OtherSelectable},
+    {&is<engine::Canvas>, SceneView::Kind::Canvas},
+    {&is<engine::FeedbackPlayer>, SceneView::Kind::Feedback},
+};
+}  // namespace
+
 SceneView::Kind SceneView::kind_of(const engine::Component& c) {
   const std::type_info* type = &typeid(c);
   if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
-  // The most derived engine class first: a class of the game's derived from one is drawn as it.
-  const engine::Component* p = &c;
   Kind kind = Kind::None;
-  if (dynamic_cast<const engine::MeshRenderer*>(p))
-    kind = Kind::Mesh;
-  else if (dynamic_cast<const engine::SkinnedMeshRenderer*>(p))
-    kind = Kind::SkinnedMesh;
-  else if (dynamic_cast<const engine::SpriteRenderer*>(p))
-    kind = Kind::Sprite;
-  else if (dynamic_cast<const engine::LineRenderer*>(p))
-    kind = Kind::Line;
-  else if (dynamic_cast<const engine::ParticleSystem*>(p))
-    kind = Kind::Particles;
-  else if (dynamic_cast<const engine::Renderer*>(p))
-    kind = Kind::OtherRenderer;
-  else if (dynamic_cast<const engine::Text*>(p))
-    kind = Kind::Text;
-  else if (dynamic_cast<const engine::ProceduralImage*>(p))
-    kind = Kind::ProceduralImage;
-  else if (dynamic_cast<const engine::Image*>(p))
-    kind = Kind::Image;
-  else if (dynamic_cast<const engine::Graphic*>(p))
-    kind = Kind::OtherGraphic;
-  else if (dynamic_cast<const engine::Button*>(p))
-    kind = Kind::Button;
-  else if (dynamic_cast<const engine::Toggle*>(p))
-    kind = Kind::Toggle;
-  else if (dynamic_cast<const engine::Selectable*>(p))
-    kind = Kind::OtherSelectable;
-  else if (dynamic_cast<const engine::Canvas*>(p))
-    kind = Kind::Canvas;
+  for (const auto& [test, k] : kKinds) {
+    if (test(c)) {
+      kind = k;
+      break;
+    }
+  }
   kinds_.emplace(type, kind);
   return kind;
 }
@@ -226,8 +239,10 @@ void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas
     canvas = &c;
   }
   for (const auto& comp : o.components()) {
-    if (!comp->is_active_and_enabled()) continue;
     const Kind kind = kind_of(*comp);
+    if (kind == Kind::Feedback)
+      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(comp.get()));
+    if (!comp->is_active_and_enabled()) continue;
     if (is_renderer(kind))
       add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
     else if (is_graphic(kind))
@@ -350,6 +365,26 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
   if (fx <= 0 || fy <= 0) return;
   const Color c = g.color();
   add_instance(Primitive::Quad, c.a < 0.99f, quad_on(rect->world_corners(), fx, fy), c, {});
+}
+
+// ---- effects ---------------------------------------------------------------------------------------
+
+void SceneView::add_effects() {
+  const auto* record = engine_.find_service<engine::FeedbackRecord>();
+  if (!record) return;
+  // Plays beyond the record's capacity since the last build are gone: hand on the ones it kept.
+  const auto& plays = record->plays();
+  const auto fresh = std::size_t(std::min<std::uint64_t>(record->total() - feedback_seen_, plays.size()));
+  feedback_seen_ = record->total();
+  for (std::size_t i = plays.size() - fresh; i < plays.size(); ++i) {
+    for (const engine::FeedbackPlayer* player : feedback_players_) {
+      if (player->feedback_name() != plays[i].name) continue;
+      std::string steps;
+      for (const auto& step : player->steps) steps += (steps.empty() ? "" : "\n") + step;
+      effects_.push_back(float(add_text(steps)));
+      break;
+    }
+  }
 }
 
 // ---- the user interface --------------------------------------------------------------------------

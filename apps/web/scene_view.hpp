@@ -10,7 +10,8 @@
 //
 // The view is one float array (data()), laid out in sections, plus two strings:
 //   header  kHeaderFloats: version, bucket count, line count, burst count, label count,
-//           UI element count, control count, camera present (0/1)
+//           UI element count, control count, camera present (0/1), effect count, master volume
+//           (0..1), haptic amplitude (0..1, 0 while vibration is off)
 //   camera  kCameraFloats: position xyz, rotation quaternion xyzw, vertical fov (degrees), near,
 //           far, orthographic (0/1), orthographic half height
 //   buckets per bucket: primitive, translucent (0/1), count n; then n 4x4 column-major matrices,
@@ -23,7 +24,9 @@
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
 //           gradient from rgba, gradient to rgba, gradient offset, object name id
 //   controls kControlFloats each: kind (1 button, 2 toggle), on (0/1), interactable (0/1), object name id
-// texts(): the frame's texts joined by kTextSeparator (labels first, then the UI's), indexed from 0.
+//   effects one float each: the text index of the steps of a feedback player played since the last
+//           build (its authored steps joined by '\n', such as "haptic light\nshake camera")
+// texts(): the frame's texts joined by kTextSeparator (labels, the UI's, effects), indexed from 0.
 // names(): sprite and object names joined by '\n', indexed from 0; only grows (names_version()).
 //
 // Meshes: a MeshRenderer or SkinnedMeshRenderer whose mesh name names a primitive (case ignored:
@@ -41,7 +44,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
+#include "platform/feedback.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
 
@@ -56,7 +61,7 @@ enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
 class SceneView {
  public:
   static constexpr int kVersion = 1;
-  static constexpr int kHeaderFloats = 8;
+  static constexpr int kHeaderFloats = 11;
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
   static constexpr int kLabelFloats = 9;
@@ -98,7 +103,8 @@ class SceneView {
     Button,
     Toggle,
     OtherSelectable,
-    Canvas
+    Canvas,
+    Feedback
   };
 
  private:
@@ -124,12 +130,15 @@ class SceneView {
   void add_ui_graphic(const engine::Graphic& g, Kind kind, int control);
   int add_text(const std::string& text);
   int name_id(const std::string& name);
-  void write_camera();
+  void write_camera(const engine::Camera* camera);
+  void add_effects();
 
   engine::Engine& engine_;
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
-  std::vector<float> lines_, bursts_, labels_, ui_, controls_;
+  std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;
+  std::vector<const engine::FeedbackPlayer*> feedback_players_;
+  std::uint64_t feedback_seen_ = 0;  // feedback plays handed on so far
   int line_count_ = 0;
   std::vector<const engine::Canvas*> overlays_;
   std::vector<engine::Ref<engine::Selectable>> control_refs_;

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.hpp"
 #include "platform/camera.hpp"
+#include "platform/feedback.hpp"
+#include "platform/haptics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
 
@@ -28,6 +31,7 @@ struct Parsed {
   std::vector<Bucket> buckets;
   std::vector<std::vector<Vec3>> lines;
   std::vector<std::vector<float>> bursts, labels, ui, controls;
+  std::vector<float> effects;
 };
 
 Parsed parse(const std::vector<float>& d) {
@@ -61,6 +65,7 @@ Parsed parse(const std::vector<float>& d) {
   for (int i = 0; i < int(d[4]); ++i) p.labels.push_back(take(SceneView::kLabelFloats));
   for (int i = 0; i < int(d[5]); ++i) p.ui.push_back(take(SceneView::kUiFloats));
   for (int i = 0; i < int(d[6]); ++i) p.controls.push_back(take(SceneView::kControlFloats));
+  p.effects = take(std::size_t(d[8]));
   EXPECT_EQ(at, d.size());
   return p;
 }
@@ -257,6 +262,26 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   e.destroy(sound);
   e.tick(0.02f);
   EXPECT_FALSE(view.press(1)) << "a control gone since the last view";
+}
+
+TEST_F(SceneViewTest, FeedbackPlaysAreHandedOnOnceWithTheirStepsAndTheSoundSettings) {
+  auto& rigid = e.create_object("Rigid").add_component<FeedbackPlayer>(
+      std::vector<std::string>{"haptic heavy", "shake camera"});
+  e.create_object("Quiet").add_component<FeedbackPlayer>();
+  e.service<Audio>().set_master_volume(0.5f);
+  e.service<Haptics>().set_enabled(false);
+  e.tick(0.02f);
+  rigid.play();
+  rigid.play();
+  view.build();
+  auto p = parse(view.data());
+  ASSERT_EQ(p.effects.size(), 2u);
+  const std::string steps = "haptic heavy\nshake camera";
+  EXPECT_EQ(view.texts(), steps + SceneView::kTextSeparator + steps);
+  EXPECT_EQ(view.data()[9], 0.5f);
+  EXPECT_EQ(view.data()[10], 0.0f) << "vibration switched off";
+  view.build();
+  EXPECT_TRUE(parse(view.data()).effects.empty()) << "each play is handed on once";
 }
 
 }  // namespace

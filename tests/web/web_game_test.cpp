@@ -24,12 +24,13 @@ std::string read(const std::filesystem::path& path) {
 
 int control_named(const web::SceneView& view, const std::string& name) {
   const auto& d = view.data();
-  // The controls are the last section; their last float is the object's name id.
+  // The controls come just before the effects; their last float is the object's name id.
   std::vector<std::string> names;
   std::stringstream s(view.names());
   for (std::string line; std::getline(s, line);) names.push_back(line);
   const int count = int(d[6]);
-  const std::size_t first = d.size() - std::size_t(count) * web::SceneView::kControlFloats;
+  const std::size_t first =
+      d.size() - std::size_t(d[8]) - std::size_t(count) * web::SceneView::kControlFloats;
   for (int i = 0; i < count; ++i) {
     const int id = int(d[first + std::size_t(i) * web::SceneView::kControlFloats + 3]);
     if (names.at(std::size_t(id)) == name) return i;

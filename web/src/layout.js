@@ -1,5 +1,5 @@
 // The view's float layout, as the engine writes it (apps/web/scene_view.hpp).
-export const HEADER = 8;
+export const HEADER = 11;
 export const CAMERA = 12;
 export const BURST = 11;
 export const LABEL = 9;
@@ -14,6 +14,7 @@ export function sections(v) {
   const s = {
     buckets: [], lines: [],
     cameraPresent: v[7] === 1, camera: HEADER,
+    volume: v[9], haptics: v[10],
   };
   let at = HEADER + CAMERA;
   for (let b = 0; b < v[1]; ++b) {
@@ -31,6 +32,7 @@ export function sections(v) {
   s.labels = at; s.labelCount = v[4]; at += LABEL * v[4];
   s.ui = at; s.uiCount = v[5]; at += UI * v[5];
   s.controls = at; s.controlCount = v[6]; at += CONTROL * v[6];
+  s.effects = at; s.effectCount = v[8]; at += v[8];
   s.end = at;
   return s;
 }

@@ -3,6 +3,7 @@
 // URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
 // stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks).
 import createRavelio from 'ravelio-module';
+import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { sections, TEXT_SEPARATOR } from './layout.js';
 import { Storage } from './storage.js';
@@ -57,6 +58,7 @@ async function boot() {
 
   const world = new World(page.canvas, page.labels);
   const hud = new Hud(page.hud, (control) => M.press(control));
+  const effects = new Effects(page.game);
   let width = 0, height = 0;
   const resize = () => {
     width = Math.max(page.game.clientWidth, 1);
@@ -77,6 +79,7 @@ async function boot() {
     const s = sections(v);
     world.draw(v, s, texts, dt);
     hud.draw(v, s, texts, names, height);
+    effects.play(v, s, texts);
   };
   const loop = (now) => {
     const dt = (now - last) / 1000;
