@@ -6,7 +6,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "apps/web/web_game.hpp"
 #include "platform/prefs.hpp"
@@ -46,7 +48,12 @@ void start(double seed) {
 }
 
 void frame(float dt, int steps) {
-  game->frame(dt, steps);
+  // The engine catches what the game's hooks throw; anything else is logged and the next frame runs.
+  try {
+    game->frame(dt, steps);
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("frame failed: ") + e.what());
+  }
   forward_log();
 }
 

@@ -45,18 +45,20 @@ async function wasmBinary() {
 
 async function boot() {
   const storage = new Storage(show);
-  const M = await createRavelio({
-    wasmBinary: await wasmBinary(),
+  // The module downloads (or inflates) and compiles off the main thread while the renderer starts.
+  const module = wasmBinary().then((binary) => createRavelio({
+    wasmBinary: binary,
     locateFile: (path) => new URL(path, location.href).href,
     onStoreWritten: (path, text) => storage.save(path, text),
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
-  });
+  }));
+  const world = new World(page.canvas, page.labels);
+  const M = await module;
   storage.restore(M.FS);
   M.start(seed);
   storage.keepNew(M.FS);
 
-  const world = new World(page.canvas, page.labels);
   const hud = new Hud(page.hud, (control) => M.press(control));
   const effects = new Effects(page.game);
   let width = 0, height = 0;
