@@ -64,9 +64,26 @@ Affine fitted(const engine::Bounds& b, float flat_z = 0) {
   return Affine::trs(b.center, engine::Quat::identity(), size);
 }
 
-// The placement of a unit quad (x, y in -0.5..0.5) on a rectangle given by its world corners
-// (lower-left, upper-left, upper-right, lower-right), showing `fill` of its width or height.
-Affine quad_on(const std::vector<Vec3>& corners, float fill_x, float fill_y) {
+// A rectangle's world corners: lower-left, upper-left, upper-right, lower-right (without the
+// allocation of RectTransform::world_corners, once per graphic per frame).
+struct Corners {
+  Vec3 p[4];
+};
+Corners corners_of(const engine::RectTransform& rt) {
+  const engine::Rect r = rt.rect();
+  const Affine& m = rt.object().world_matrix();
+  return {{m.point({r.x, r.y, 0}), m.point({r.x, r.y + r.height, 0}),
+           m.point({r.x + r.width, r.y + r.height, 0}), m.point({r.x + r.width, r.y, 0})}};
+}
+engine::Bounds box_of(const Corners& c) {
+  engine::Bounds b{c.p[0], {}};
+  for (int i = 1; i < 4; ++i) b.encapsulate(c.p[i]);
+  return b;
+}
+
+// The placement of a unit quad (x, y in -0.5..0.5) on a rectangle given by its world corners,
+// showing `fill` of its width or height.
+Affine quad_on(const Vec3* corners, float fill_x, float fill_y) {
   const Vec3 x = (corners[3] - corners[0]) * fill_x;
   const Vec3 y = (corners[1] - corners[0]) * fill_y;
   const Vec3 n = cross(x, y).normalized();
@@ -116,10 +133,11 @@ void SceneView::build() {
   text_count_ = 0;
 
   for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
-  // Overlay canvases draw in sort order; equal orders keep the scene's order.
-  std::stable_sort(overlays_.begin(), overlays_.end(), [](const engine::Canvas* a, const engine::Canvas* b) {
-    return a->sort_order < b->sort_order;
-  });
+  // Overlay canvases draw in sort order; equal orders keep the scene's order. An insertion sort:
+  // there are few, and std::stable_sort would allocate every frame.
+  for (std::size_t i = 1; i < overlays_.size(); ++i)
+    for (std::size_t k = i; k > 0 && overlays_[k - 1]->sort_order > overlays_[k]->sort_order; --k)
+      std::swap(overlays_[k - 1], overlays_[k]);
   for (const engine::Canvas* canvas : overlays_) walk_ui(canvas->object(), Context{canvas, -1});
   add_effects();
   add_effects();
@@ -203,6 +221,7 @@ constexpr std::pair<bool (*)(const engine::Component&), SceneView::Kind> kKinds[
     {&is<engine::Selectable>, SceneView::Kind::OtherSelectable},
     {&is<engine::Canvas>, SceneView::Kind::Canvas},
     {&is<engine::FeedbackPlayer>, SceneView::Kind::Feedback},
+    {&is<engine::RectTransform>, SceneView::Kind::Rect},
 };
 }  // namespace
 
@@ -229,8 +248,11 @@ constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::Ot
 
 void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
   if (!o.active_in_hierarchy()) return;
+  const engine::RectTransform* rect = nullptr;
   for (const auto& comp : o.components()) {
-    if (kind_of(*comp) != Kind::Canvas || !comp->is_active_and_enabled()) continue;
+    const Kind kind = kind_of(*comp);
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
+    if (kind != Kind::Canvas || !comp->is_active_and_enabled()) continue;
     const auto& c = static_cast<const engine::Canvas&>(*comp);
     if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
       overlays_.push_back(&c);  // drawn by the HTML layer, after the world
@@ -246,15 +268,17 @@ void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas
     if (is_renderer(kind))
       add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
     else if (is_graphic(kind))
-      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, canvas);
+      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, rect, canvas);
   }
   for (const auto& child : o.children()) walk_world(*child, canvas);
 }
 
 void SceneView::walk_ui(const engine::Object& o, Context ctx) {
   if (!o.active_in_hierarchy()) return;
+  const engine::RectTransform* rect = nullptr;
   for (const auto& comp : o.components()) {
     const Kind kind = kind_of(*comp);
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
     if (!is_selectable(kind) || !comp->is_active_and_enabled()) continue;
     auto& s = static_cast<engine::Selectable&>(*comp);
     ctx.control = int(control_refs_.size());
@@ -269,7 +293,7 @@ void SceneView::walk_ui(const engine::Object& o, Context ctx) {
     const Kind kind = kind_of(*comp);
     if (!is_graphic(kind) || !comp->is_active_and_enabled()) continue;
     const auto& g = static_cast<const engine::Graphic&>(*comp);
-    add_ui_graphic(g, kind, g.raycast_target ? ctx.control : -1);
+    add_ui_graphic(g, kind, rect, g.raycast_target ? ctx.control : -1);
   }
   for (const auto& child : o.children()) walk_ui(*child, ctx);
 }
@@ -339,13 +363,14 @@ void SceneView::add_burst(const engine::ParticleSystem& ps) {
   bursts_.push_back(float(ps.handle_id().index % 4096));
 }
 
-void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::Canvas* canvas) {
+void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                                  const engine::Canvas* canvas) {
   const engine::Object& o = g.object();
   if (kind == Kind::Text) {
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
     const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
-    put_point(labels_, g.rect_transform() ? g.bounds().center : o.position());
+    put_point(labels_, rect ? box_of(corners_of(*rect)).center : o.position());
     labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
@@ -353,7 +378,6 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
   }
   const auto* image =
       kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
-  const engine::RectTransform* rect = g.rect_transform();
   if (!image || !rect) return;
   float fx = 1, fy = 1;
   if (image->type == engine::Image::Type::Filled) {
@@ -364,7 +388,7 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
   }
   if (fx <= 0 || fy <= 0) return;
   const Color c = g.color();
-  add_instance(Primitive::Quad, c.a < 0.99f, quad_on(rect->world_corners(), fx, fy), c, {});
+  add_instance(Primitive::Quad, c.a < 0.99f, quad_on(corners_of(*rect).p, fx, fy), c, {});
 }
 
 // ---- effects ---------------------------------------------------------------------------------------
@@ -389,10 +413,11 @@ void SceneView::add_effects() {
 
 // ---- the user interface --------------------------------------------------------------------------
 
-void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, int control) {
+void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                               int control) {
   const engine::Object& o = g.object();
   const Vec3 scale = o.lossy_scale();
-  const engine::Bounds box = g.bounds();
+  const engine::Bounds box = rect ? box_of(corners_of(*rect)) : engine::Bounds{o.position(), {}};
   const auto* text = kind == Kind::Text ? static_cast<const engine::Text*>(&g) : nullptr;
   const auto* image =
       kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;

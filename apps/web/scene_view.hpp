@@ -104,7 +104,8 @@ class SceneView {
     Toggle,
     OtherSelectable,
     Canvas,
-    Feedback
+    Feedback,
+    Rect
   };
 
  private:
@@ -126,8 +127,9 @@ class SceneView {
                     engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
-  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::Canvas* canvas);
-  void add_ui_graphic(const engine::Graphic& g, Kind kind, int control);
+  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                         const engine::Canvas* canvas);
+  void add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect, int control);
   int add_text(const std::string& text);
   int name_id(const std::string& name);
   void write_camera(const engine::Camera* camera);

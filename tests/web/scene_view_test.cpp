@@ -264,6 +264,20 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   EXPECT_FALSE(view.press(1)) << "a control gone since the last view";
 }
 
+TEST_F(SceneViewTest, OverlayCanvasesDrawInSortOrderThenSceneOrder) {
+  const int orders[] = {5, 0, 5, -1};  // created in this order
+  for (int i = 0; i < 4; ++i) {
+    Object& canvas = e.create_object("Canvas");
+    canvas.add_component<RectTransform>();
+    canvas.add_component<Canvas>().sort_order = orders[i];
+    create_ui_object(canvas, "Item", {10, 10}).add_component<Text>(std::to_string(i));
+  }
+  e.tick(0.02f);
+  view.build();
+  const char sep = SceneView::kTextSeparator;
+  EXPECT_EQ(view.texts(), std::string("3") + sep + "1" + sep + "0" + sep + "2");
+}
+
 TEST_F(SceneViewTest, FeedbackPlaysAreHandedOnOnceWithTheirStepsAndTheSoundSettings) {
   auto& rigid = e.create_object("Rigid").add_component<FeedbackPlayer>(
       std::vector<std::string>{"haptic heavy", "shake camera"});
