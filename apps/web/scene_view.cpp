@@ -20,7 +20,16 @@ using engine::Vec3;
 // A text outside any canvas is this many world units tall per font point at scale 1.
 constexpr float kWorldUnitsPerPoint = 0.1f;
 
-bool contains(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+// Whether `text` contains the lower-case `word`, ignoring case (no copy: it runs per mesh per frame).
+bool contains(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
 
 // The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
 // written as a column-major 4x4 matrix.
@@ -100,14 +109,12 @@ Affine quad_on(const Vec3* corners, float fill_x, float fill_y) {
 }  // namespace
 
 Primitive primitive_of(std::string_view mesh_name) {
-  std::string lower(mesh_name);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (contains(lower, "cube") || contains(lower, "box")) return Primitive::Box;
-  if (contains(lower, "sphere")) return Primitive::Sphere;
-  if (contains(lower, "cylinder")) return Primitive::Cylinder;
-  if (contains(lower, "capsule")) return Primitive::Capsule;
-  if (contains(lower, "plane")) return Primitive::Plane;
-  if (contains(lower, "quad")) return Primitive::Quad;
+  if (contains(mesh_name, "cube") || contains(mesh_name, "box")) return Primitive::Box;
+  if (contains(mesh_name, "sphere")) return Primitive::Sphere;
+  if (contains(mesh_name, "cylinder")) return Primitive::Cylinder;
+  if (contains(mesh_name, "capsule")) return Primitive::Capsule;
+  if (contains(mesh_name, "plane")) return Primitive::Plane;
+  if (contains(mesh_name, "quad")) return Primitive::Quad;
   return Primitive::FittedBox;
 }
 
@@ -139,7 +146,6 @@ void SceneView::build() {
     for (std::size_t k = i; k > 0 && overlays_[k - 1]->sort_order > overlays_[k]->sort_order; --k)
       std::swap(overlays_[k - 1], overlays_[k]);
   for (const engine::Canvas* canvas : overlays_) walk_ui(canvas->object(), Context{canvas, -1});
-  add_effects();
   add_effects();
 
   if (next_texts_ != texts_) {
