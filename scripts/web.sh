@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser game (the WebAssembly module with Debian's em++, the page with three.js from npm)
 # and serves it on http://127.0.0.1:8080/.
-#   --single-file  also writes one HTML file that plays from file:// (build/web/dist/ravelio.html)
+#   --single-file  also writes one HTML file that plays from file:// (build/web/dist/ravelio.html), then exits
 #   --build-only   builds and exits without serving
 #   --port N       serves on port N instead of 8080
 # Build output goes to build/web/build.log; an error names it.
@@ -14,7 +14,7 @@ while [ $# -gt 0 ]; do
     --single-file) single=1; serve=0 ;;
     --build-only) serve=0 ;;
     --port) port="${2:?--port needs a number}"; shift ;;
-    -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option '$1' (try --help)" >&2; exit 2 ;;
   esac
   shift
