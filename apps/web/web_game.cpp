@@ -7,6 +7,7 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/ui_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/ui.hpp"
@@ -74,6 +75,10 @@ std::string WebGame::status() const {
   if (CORE::DATA) {
     s["state"] = static_cast<int>(CORE::DATA->GameState());
     s["money"] = CORE::DATA->Money();
+  }
+  if (CORE::UI) {
+    const engine::Object* success = CORE::UI->sucsessGame.get();
+    s["success"] = success && success->active_in_hierarchy();
   }
   if (CORE::LEVELMANAGER) {
     s["level"] = CORE::LEVELMANAGER->currentLevel + 1;

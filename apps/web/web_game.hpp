@@ -40,9 +40,9 @@ class WebGame {
   /// Presses control `index` of the last view (see SceneView::press).
   bool press(int index) { return view_.press(index); }
 
-  /// A short JSON object for the page and its tests: game state, level, money, level count, the
-  /// active panels of the overlay canvases, the x of the object tagged "Player" (null if none), the
-  /// most fingers seen down at once, the frame count.
+  /// A short JSON object for the page and its tests: game state, level, money, level count, whether
+  /// the success panel shows, the active panels of the overlay canvases, the x of the object tagged
+  /// "Player" (null if none), the most fingers seen down at once, the frame count.
   [[nodiscard]] std::string status() const;
 
   /// Log entries written since the last call (the page prints them to its console).

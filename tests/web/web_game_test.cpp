@@ -64,6 +64,8 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   EXPECT_EQ(status["state"], 0);
   EXPECT_EQ(status["level"], 1);
   EXPECT_TRUE(status["playerX"].is_null());
+  EXPECT_EQ(status["success"], false);
+  EXPECT_EQ(status["panels"], nlohmann::json::array({"PanelGame", "Settings"}));
 
   const int sound = control_named(game.view(), "SoundToggle");
   ASSERT_GE(sound, 0);

@@ -53,9 +53,12 @@ async function drag(page, cdp, from, to, moves = 12) {
   await step(page, 1);
 }
 
+// Presses the first interactable control whose object's name, or a text drawn on it, matches.
 async function pressNamed(page, pattern) {
   const all = await controls(page);
-  const found = all.find((c) => pattern.test(c.name ?? '') && c.enabled);
+  const texts = await page.$$eval('.ui.text[data-control]', (els) => els.map((e) => [Number(e.dataset.control), e.textContent]));
+  const found = all.find((c) => c.enabled && (pattern.test(c.name ?? '') ||
+                                              texts.some(([k, t]) => k === c.control && pattern.test(t))));
   if (!found) return null;
   await page.evaluate((c) => window.ravelio.press(c), found.control);
   await step(page, 2);
@@ -99,16 +102,24 @@ try {
   else skip('a finger drag moves the hand sideways', 'no object tagged "Player" in the scene yet');
 
   if (levels > 0) {
-    for (let i = 0; i < 240 && !(s.panels ?? []).includes('SucsessGame'); ++i) {
+    // At most four minutes of play, a second at a time.
+    for (let i = 0; i < 240 && !s.success; ++i) {
       await step(page, 60);
       s = await status(page);
     }
-    check('the level plays to the success panel', s.panels.includes('SucsessGame'), `panels ${s.panels.join(', ')}`);
+    check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
+    // The shop shows between levels: leave the finish through the spin wheel, then buy.
+    const level = s.level;
+    for (let i = 0; i < 20 && s.level === level; ++i) {
+      await pressNamed(page, /claim|collect|continue|no ?thanks|next|spin/i);
+      await step(page, 30);
+      s = await status(page);
+    }
     const money = s.money;
-    const bought = await pressNamed(page, /fire ?rate|fire ?range|upgrade|buy/i);
+    const bought = await pressNamed(page, /fire ?rate|fire ?range/i);
     s = await status(page);
-    if (bought) check('a shop purchase changes the purse', s.money !== money, `${bought.name}: ${money} -> ${s.money}`);
-    else skip('a shop purchase changes the purse', 'no upgrade control that can be pressed');
+    if (bought) check('a shop purchase changes the purse', s.money < money, `${bought.name}: ${money} -> ${s.money}`);
+    else skip('a shop purchase changes the purse', `no upgrade that can be bought at level ${s.level} with ${s.money}`);
   } else {
     skip('the level plays to the success panel', 'the game has no levels yet');
     skip('a shop purchase changes the purse', 'the game has no levels yet');
