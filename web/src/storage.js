@@ -31,13 +31,23 @@ export class Storage {
     }
   }
 
-  /** Keeps files that the game made without a write of its own (a damaged store kept aside). */
+  /** Keeps files that the game made without a write of its own: a damaged store that the game
+   *  could not read is kept aside by it, and kept here too, so that nothing is lost. */
   keepNew(FS, dir = '/data') {
     if (!this.ls) return;
+    // What the game moved away is gone from the folder: the copy goes too, or the next visit would
+    // bring it back.
+    const keys = [];
+    for (let i = 0; i < this.ls.length; ++i) keys.push(this.ls.key(i));
+    for (const key of keys) {
+      if (key && key.startsWith(PREFIX + dir + '/') && !FS.analyzePath(key.slice(PREFIX.length)).exists) this.ls.removeItem(key);
+    }
     for (const name of FS.readdir(dir)) {
       const path = dir + '/' + name;
       if (name === '.' || name === '..' || name.endsWith('.tmp')) continue;
-      if (this.ls.getItem(PREFIX + path) === null) this.save(path, FS.readFile(path, { encoding: 'utf8' }));
+      if (this.ls.getItem(PREFIX + path) !== null) continue;
+      this.save(path, FS.readFile(path, { encoding: 'utf8' }));
+      if (name.includes('.corrupt-')) this.show('Saved progress could not be read: it is kept aside, and the game starts from the beginning.');
     }
   }
 

@@ -188,6 +188,25 @@ try {
     await c.close();
   }
 
+  // --- saved progress that cannot be read -----------------------------------------------------
+  {
+    const damaged = [];
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', damaged, {
+      init: () => { if (!sessionStorage.getItem('damaged')) { sessionStorage.setItem('damaged', '1'); localStorage.setItem('ravelio:/data/store.json', '{"version": 1, "ints": {'); } },
+    });
+    const kept = await p.evaluate(() => localStorage.getItem('ravelio:/data/store.json.corrupt-1'));
+    check('unreadable progress is kept aside in the browser\'s storage', kept === '{"version": 1, "ints": {');
+    const shown = await p.$eval('#message', (m) => m.textContent);
+    check('unreadable progress gives a visible message', /kept aside/.test(shown), shown);
+    check('the game reports the unreadable store once and starts', damaged.length === 1 && /store/.test(damaged[0]) &&
+          (await status(p)).level === 1, damaged.join(' | '));
+    await p.reload();
+    await ready(p, 1);
+    check('the unreadable store is not read again at the next visit', damaged.length === 1 &&
+          (await p.evaluate(() => localStorage.getItem('ravelio:/data/store.json.corrupt-2'))) === null);
+    await c.close();
+  }
+
   // --- the one-file export -------------------------------------------------------------------
   const single = join(dist, 'ravelio.html');
   let size = 0;
