@@ -423,17 +423,27 @@ void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, const engine
                                int control) {
   const engine::Object& o = g.object();
   const Vec3 scale = o.lossy_scale();
-  const engine::Bounds box = rect ? box_of(corners_of(*rect)) : engine::Bounds{o.position(), {}};
+  // The unturned rectangle around its centre, and its turn (a spinning wheel, a tilted label).
+  Vec3 centre = o.position();
+  float width = 0, height = 0, turn = 0;
+  if (rect) {
+    const Corners c = corners_of(*rect);
+    const Vec3 x = c.p[3] - c.p[0], y = c.p[1] - c.p[0];
+    centre = (c.p[0] + c.p[2]) * 0.5f;
+    width = std::sqrt(x.x * x.x + x.y * x.y);
+    height = std::sqrt(y.x * y.x + y.y * y.y);
+    turn = width > 0 ? std::atan2(x.y, x.x) * engine::kRad2Deg : 0.0f;
+  }
   const auto* text = kind == Kind::Text ? static_cast<const engine::Text*>(&g) : nullptr;
   const auto* image =
       kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
   const auto* procedural =
       kind == Kind::ProceduralImage ? static_cast<const engine::ProceduralImage*>(&g) : nullptr;
   ui_.push_back(float(int(procedural ? UiKind::ProceduralImage : text ? UiKind::Text : UiKind::Image)));
-  ui_.push_back(box.min().x);
-  ui_.push_back(box.min().y);
-  ui_.push_back(box.size().x);
-  ui_.push_back(box.size().y);
+  ui_.push_back(centre.x - width / 2);
+  ui_.push_back(centre.y - height / 2);
+  ui_.push_back(width);
+  ui_.push_back(height);
   put_color(ui_, g.color());
   ui_.push_back(image ? image->fill_amount() : 1.0f);
   ui_.push_back(image ? float(int(image->type) * 4 + int(image->fill_method)) : 0.0f);
@@ -449,6 +459,7 @@ void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, const engine
   put_color(ui_, gradient ? procedural->gradient().to : Color::clear());
   ui_.push_back(gradient ? procedural->gradient().offset : 0.0f);
   ui_.push_back(float(name_id(o.name())));
+  ui_.push_back(turn);
 }
 
 int SceneView::add_text(const std::string& text) {

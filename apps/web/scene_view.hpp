@@ -22,7 +22,8 @@
 //   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
 //           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
-//           gradient from rgba, gradient to rgba, gradient offset, object name id
+//           gradient from rgba, gradient to rgba, gradient offset, object name id, turn (degrees,
+//           counter-clockwise about the rectangle's centre; the rect is the unturned one)
 //   controls kControlFloats each: kind (1 button, 2 toggle), on (0/1), interactable (0/1), object name id
 //   effects one float each: the text index of the steps of a feedback player played since the last
 //           build (its authored steps joined by '\n', such as "haptic light\nshake camera")
@@ -65,7 +66,7 @@ class SceneView {
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
   static constexpr int kLabelFloats = 9;
-  static constexpr int kUiFloats = 28;
+  static constexpr int kUiFloats = 29;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';
 

@@ -239,6 +239,15 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   EXPECT_FLOAT_EQ(p.ui[1][13], 20.0f) << "font size in pixels";
   EXPECT_EQ(p.ui[1][14], -1.0f) << "not a raycast target, so it presses nothing";
   EXPECT_EQ(p.ui[2][14], 1.0f) << "the toggle's image presses the toggle";
+  EXPECT_FLOAT_EQ(p.ui[2][28], 0.0f);
+
+  // A turned element (a spinning wheel) keeps its size and says its turn.
+  sound.set_local_rotation(Quat::euler(0, 0, 30));
+  view.build();
+  p = parse(view.data());
+  EXPECT_NEAR(p.ui[2][3], 50.0f, 1e-3f);
+  EXPECT_NEAR(p.ui[2][4], 50.0f, 1e-3f);
+  EXPECT_NEAR(p.ui[2][28], 30.0f, 1e-3f);
 
   const std::string texts = view.texts();
   EXPECT_EQ(texts, std::string("x2") + SceneView::kTextSeparator + "Tap to start");

@@ -38,7 +38,7 @@ export class Hud {
     const kind = v[at], control = v[at + 14];
     const key = [kind, v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], v[at + 6], v[at + 7], v[at + 8],
                  v[at + 9], v[at + 10], v[at + 11], v[at + 12], v[at + 13], control, v[at + 15], v[at + 16],
-                 v[at + 17], v[at + 27]].join(',') + (control >= 0 ? this.controlKey(v, s, control) : '') +
+                 v[at + 17], v[at + 27], v[at + 28]].join(',') + (control >= 0 ? this.controlKey(v, s, control) : '') +
                 (kind === UiKind.Text ? texts[v[at + 12]] : '');
     st.display = '';
     if (item.key === key) return;  // unchanged since the last frame
@@ -49,6 +49,8 @@ export class Hud {
     st.width = w + 'px';
     st.height = h + 'px';
     st.zIndex = String(k);
+    // The engine turns counter-clockwise with y up; CSS turns clockwise with y down.
+    st.transform = v[at + 28] ? `rotate(${(-v[at + 28]).toFixed(2)}deg)` : '';
     const name = names[v[at + 27]] ?? '';
     el.dataset.name = name;
     let cls = 'ui';

@@ -13,8 +13,8 @@ eye.lookAt(0, 0, 0);
 const v = [];
 const push = (...xs) => v.push(...xs);
 const translate = (x, y, z, s = 1) => [s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, x, y, z, 1];
-// header: 2 buckets, 1 line, 1 burst, 1 label, 1 ui element, 1 control, a camera, no effects, volume, haptics
-push(1, 2, 1, 1, 1, 1, 1, 1, 0, 1, 1);
+// header: 2 buckets, 1 line, 1 burst, 1 label, 2 ui elements, 1 control, a camera, no effects, volume, haptics
+push(1, 2, 1, 1, 1, 2, 1, 1, 0, 1, 1);
 push(...eye.position.toArray(), ...eye.quaternion.toArray(), 50, 0.3, 1000, 0, 5);
 push(0, 0, 1, ...translate(-2, 0, 0, 1.5), 1, 0, 0, 1, 0, 0);        // a red box
 push(1, 0, 1, ...translate(2, 0, 0, 1.5), 0, 0, 1, 1, 0, 0);         // a blue sphere
@@ -24,6 +24,10 @@ push(0, 2, 0, 1, 1, 1, 1, 1, 0);                                      // label: 
 const ui = new Array(UI).fill(0);
 Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0 });
 push(...ui);
+// a wheel turned a quarter counter-clockwise, 200 x 80 unturned, centred at (195, 500)
+const wheel = new Array(UI).fill(0);
+Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90 });
+push(...wheel);
 push(1, 0, 1, 0);                                                      // a button named "StartButton"
 if (v.length < HEADER + CAMERA) throw new Error('short view');
 

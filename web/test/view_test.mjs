@@ -32,7 +32,9 @@ try {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(server.url);
-  await page.waitForFunction(() => window.fixture, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.fixture, null, { timeout: 20000 }).catch((e) => {
+    throw new Error(`the fixture did not draw (${errors.join(' | ') || e.message})`);
+  });
   check('the view is read to its end', await page.evaluate(() => window.fixture.end === window.fixture.length));
   const red = await page.evaluate(() => window.fixture.pixelAt(-2, 0, 0));
   check('a box is drawn at its placement in its colour', red[0] > 120 && red[1] < 80 && red[2] < 80, red.join(','));
@@ -48,6 +50,9 @@ try {
   });
   check('an interface element sits on its rectangle (origin bottom-left)',
         button.left === 95 && button.top === 844 - 40 - 80 && button.width === 200 && button.height === 80, JSON.stringify(button));
+  const turned = await page.$$eval('.ui', (els) => { const r = els[1].getBoundingClientRect(); return [r.width, r.height, r.left, r.top]; });
+  check('a turned element is drawn turned about its centre', turned.map(Math.round).join() === `80,200,155,${844 - 500 - 100}`,
+        turned.map(Math.round).join());
   await page.touchscreen.tap(195, 844 - 80);
   check('a press on a control reaches the game', (await page.evaluate(() => window.fixture.presses)).join() === '0');
   await page.screenshot({ path: join(artifacts, 'view-fixture.png') });
