@@ -61,6 +61,8 @@ Color main_color(const engine::Renderer& r) {
   return materials.empty() || !materials.front() ? Color::white() : materials.front()->color();
 }
 
+int look_of(Color c) { return c.a < 0.99f ? SceneView::kTranslucent : 0; }
+
 Vec2 main_offset(const engine::Renderer& r) {
   const auto& materials = r.shared_materials();
   return materials.empty() || !materials.front() ? Vec2{} : materials.front()->main_texture_offset();
@@ -175,7 +177,7 @@ void SceneView::build() {
   for (auto& b : buckets_) {
     if (b.colors.empty()) continue;
     data_.push_back(float(int(b.primitive)));
-    data_.push_back(b.translucent ? 1.0f : 0.0f);
+    data_.push_back(float(b.look));
     data_.push_back(float(b.colors.size() / 4));
     data_.insert(data_.end(), b.matrices.begin(), b.matrices.end());
     data_.insert(data_.end(), b.colors.begin(), b.colors.end());
@@ -306,11 +308,11 @@ void SceneView::walk_ui(const engine::Object& o, Context ctx) {
 
 // ---- the world -------------------------------------------------------------------------------
 
-void SceneView::add_instance(Primitive p, bool translucent, const Affine& m, Color c, Vec2 offset) {
+void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Vec2 offset) {
   Bucket* bucket = nullptr;
   for (auto& b : buckets_)
-    if (b.primitive == p && b.translucent == translucent) bucket = &b;
-  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, translucent, {}, {}, {}});
+    if (b.primitive == p && b.look == look) bucket = &b;
+  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, look, {}, {}, {}});
   put_matrix(bucket->matrices, m);
   put_color(bucket->colors, c);
   bucket->offsets.push_back(offset.x);
@@ -323,7 +325,7 @@ void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
   const engine::Object& o = r.object();
   if (kind == Kind::Sprite) {
     const Color c = static_cast<const engine::SpriteRenderer&>(r).color();
-    add_instance(Primitive::Quad, c.a < 0.99f, o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
+    add_instance(Primitive::Quad, look_of(c), o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
     return;
   }
   std::string_view mesh;
@@ -331,11 +333,14 @@ void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
   if (kind == Kind::SkinnedMesh) mesh = static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
   const Color color = main_color(r);
   const Primitive p = primitive_of(mesh);
-  const bool translucent = color.a < 0.99f;
+  const auto& materials = r.shared_materials();
+  const bool textured = !materials.empty() && materials.front() &&
+                        !materials.front()->get_texture(engine::Material::kMainTex).empty();
+  const int look = look_of(color) | (textured ? kTextured : 0);
   if (p == Primitive::FittedBox)
-    add_instance(p, translucent, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
+    add_instance(p, look, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
   else
-    add_instance(p, translucent, o.world_matrix(), color, main_offset(r));
+    add_instance(p, look, o.world_matrix(), color, main_offset(r));
 }
 
 void SceneView::add_line(const engine::LineRenderer& l) {
@@ -394,7 +399,7 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
   }
   if (fx <= 0 || fy <= 0) return;
   const Color c = g.color();
-  add_instance(Primitive::Quad, c.a < 0.99f, quad_on(corners_of(*rect).p, fx, fy), c, {});
+  add_instance(Primitive::Quad, look_of(c), quad_on(corners_of(*rect).p, fx, fy), c, {});
 }
 
 // ---- effects ---------------------------------------------------------------------------------------

@@ -14,8 +14,8 @@
 //           (0..1), haptic amplitude (0..1, 0 while vibration is off)
 //   camera  kCameraFloats: position xyz, rotation quaternion xyzw, vertical fov (degrees), near,
 //           far, orthographic (0/1), orthographic half height
-//   buckets per bucket: primitive, translucent (0/1), count n; then n 4x4 column-major matrices,
-//           n colours (rgba), n texture offsets (xy)
+//   buckets per bucket: primitive, look (kTranslucent | kTextured), count n; then n 4x4
+//           column-major matrices, n colours (rgba), n main texture offsets (xy)
 //   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
 //   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
 //   labels  kLabelFloats each: position xyz, height (world units), rgba, text index
@@ -69,6 +69,8 @@ class SceneView {
   static constexpr int kUiFloats = 29;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';
+  static constexpr int kTranslucent = 1;  ///< look bit: the main colour's alpha is below 1
+  static constexpr int kTextured = 2;     ///< look bit: the material has a main texture
 
   explicit SceneView(engine::Engine& engine) : engine_(engine) {}
 
@@ -112,7 +114,7 @@ class SceneView {
  private:
   struct Bucket {
     Primitive primitive;
-    bool translucent;
+    int look;
     std::vector<float> matrices, colors, offsets;
   };
 
@@ -124,8 +126,7 @@ class SceneView {
   void walk_world(const engine::Object& o, const engine::Canvas* canvas);
   void walk_ui(const engine::Object& o, Context ctx);
   void add_renderer(const engine::Renderer& r, Kind kind);
-  void add_instance(Primitive p, bool translucent, const engine::Affine& m, engine::Color c,
-                    engine::Vec2 offset);
+  void add_instance(Primitive p, int look, const engine::Affine& m, engine::Color c, engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
   void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,

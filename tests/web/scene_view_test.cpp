@@ -24,8 +24,8 @@ namespace {
 struct Parsed {
   struct Bucket {
     int primitive;
-    bool translucent;
-    std::vector<std::vector<float>> matrices, colors;
+    int look;
+    std::vector<std::vector<float>> matrices, colors, offsets;
   };
   std::vector<float> camera;
   std::vector<Bucket> buckets;
@@ -45,11 +45,11 @@ Parsed parse(const std::vector<float>& d) {
   p.camera = take(SceneView::kCameraFloats);
   for (int b = 0; b < int(d[1]); ++b) {
     auto head = take(3);
-    Parsed::Bucket bucket{int(head[0]), head[1] != 0, {}, {}};
+    Parsed::Bucket bucket{int(head[0]), int(head[1]), {}, {}, {}};
     const auto n = std::size_t(head[2]);
     for (std::size_t i = 0; i < n; ++i) bucket.matrices.push_back(take(16));
     for (std::size_t i = 0; i < n; ++i) bucket.colors.push_back(take(4));
-    take(2 * n);
+    for (std::size_t i = 0; i < n; ++i) bucket.offsets.push_back(take(2));
     p.buckets.push_back(bucket);
   }
   for (int l = 0; l < int(d[2]); ++l) {
@@ -123,7 +123,7 @@ TEST_F(SceneViewTest, PlacementsAreMirroredInZForThePage) {
   auto p = parse(view.data());
   ASSERT_EQ(p.buckets.size(), 1u);
   EXPECT_EQ(p.buckets[0].primitive, int(Primitive::Box));
-  EXPECT_FALSE(p.buckets[0].translucent);
+  EXPECT_EQ(p.buckets[0].look, 0);
   EXPECT_EQ(p.buckets[0].colors[0], (std::vector<float>{1, 0, 0, 1}));
   // Any local point lands where the engine puts it, mirrored.
   for (Vec3 local : {Vec3{0, 0, 1}, Vec3{1, 0, 0}, Vec3{0.5f, -1, 2}})
@@ -140,10 +140,24 @@ TEST_F(SceneViewTest, UnknownMeshesFillTheirBoundsAndHiddenOnesAreLeftOut) {
   auto p = parse(view.data());
   ASSERT_EQ(p.buckets.size(), 1u);
   EXPECT_EQ(p.buckets[0].primitive, int(Primitive::FittedBox));
-  EXPECT_TRUE(p.buckets[0].translucent);
+  EXPECT_EQ(p.buckets[0].look, SceneView::kTranslucent);
   ASSERT_EQ(p.buckets[0].matrices.size(), 1u);
   // The unit box's top corner goes to the bounds' top corner.
   expect_near(transform(p.buckets[0].matrices[0], {0.5f, 0.5f, -0.5f}), mirror({0.5f, 2, 10.25f}));
+}
+
+TEST_F(SceneViewTest, TexturedMaterialsGoApartWithTheirOffsets) {
+  Object& belt = with_mesh(e, "Conveyor", "Cube", {0.3f, 0.3f, 0.3f, 1});
+  auto& material = *belt.get_component<MeshRenderer>()->material();
+  material.set_texture(Material::kMainTex, "belt");
+  material.set_main_texture_offset({0, 0.25f});
+  with_mesh(e, "Plain", "Cube", Color::white());
+  view.build();
+  auto p = parse(view.data());
+  ASSERT_EQ(p.buckets.size(), 2u);
+  EXPECT_EQ(p.buckets[0].look, SceneView::kTextured);
+  EXPECT_EQ(p.buckets[0].offsets[0], (std::vector<float>{0, 0.25f}));
+  EXPECT_EQ(p.buckets[1].look, 0);
 }
 
 TEST_F(SceneViewTest, ClassesDerivedFromEngineRenderersAreDrawnAsThem) {

@@ -7,6 +7,7 @@ export const UI = 29;
 export const CONTROL = 4;
 export const TEXT_SEPARATOR = '\x1e';
 
+export const Look = { Translucent: 1, Textured: 2 };
 export const Primitive = { Box: 0, Sphere: 1, Cylinder: 2, Capsule: 3, Plane: 4, Quad: 5, FittedBox: 6 };
 
 /** Splits one frame's view into its sections (offsets into the array). */
@@ -19,7 +20,7 @@ export function sections(v) {
   let at = HEADER + CAMERA;
   for (let b = 0; b < v[1]; ++b) {
     const n = v[at + 2];
-    s.buckets.push({ primitive: v[at], translucent: v[at + 1] === 1, count: n, matrices: at + 3,
+    s.buckets.push({ primitive: v[at], look: v[at + 1], count: n, matrices: at + 3,
                      colors: at + 3 + 16 * n, offsets: at + 3 + 20 * n });
     at += 3 + 22 * n;
   }

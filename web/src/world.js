@@ -7,7 +7,7 @@ import {
   Matrix4, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
   PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector3, WebGLRenderer,
 } from 'three';
-import { BURST, LABEL, Primitive } from './layout.js';
+import { BURST, LABEL, Look, Primitive } from './layout.js';
 
 // Colours arrive as the game authored them: shown as they are, without colour management.
 ColorManagement.enabled = false;
@@ -29,16 +29,38 @@ function geometries() {
   };
 }
 
+// A textured material has no picture here: it shows stripes that scroll with the texture offset
+// of each instance (conveyors and speed strips move).
+function striped(material) {
+  material.onBeforeCompile = (shader) => {
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', '#include <common>\nattribute vec2 instanceOffset;\nvarying float vStripe;')
+      .replace('#include <begin_vertex>',
+               '#include <begin_vertex>\nvStripe = (position.z + 0.5 + instanceOffset.y + instanceOffset.x) * 4.0;');
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', '#include <common>\nvarying float vStripe;')
+      .replace('#include <color_fragment>', '#include <color_fragment>\ndiffuseColor.rgb *= mix(0.7, 1.0, step(0.5, fract(vStripe)));');
+  };
+  material.customProgramCacheKey = () => 'striped';
+  return material;
+}
+
 // An instanced mesh that grows when more instances come than it has room for.
 class Batch {
-  constructor(scene, geometry, material) {
-    this.scene = scene; this.geometry = geometry; this.material = material;
+  constructor(scene, geometry, material, offsets = false) {
+    this.scene = scene; this.material = material; this.offsets = offsets;
+    this.geometry = offsets ? geometry.clone() : geometry;  // the offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
   }
   reserve(n) {
     if (n <= this.capacity) return this.mesh;
     if (this.mesh) { this.scene.remove(this.mesh); this.mesh.dispose(); }
     this.capacity = Math.max(16, 2 ** Math.ceil(Math.log2(n)));
+    if (this.offsets) {
+      const offsets = new InstancedBufferAttribute(new Float32Array(this.capacity * 2), 2);
+      offsets.setUsage(DynamicDrawUsage);
+      this.geometry.setAttribute('instanceOffset', offsets);
+    }
     this.mesh = new InstancedMesh(this.geometry, this.material, this.capacity);
     this.mesh.instanceMatrix.setUsage(DynamicDrawUsage);
     this.mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(this.capacity * 3), 3);
@@ -53,6 +75,7 @@ class Batch {
     this.mesh.visible = n > 0;
     this.mesh.instanceMatrix.needsUpdate = true;
     this.mesh.instanceColor.needsUpdate = true;
+    if (this.offsets) this.geometry.getAttribute('instanceOffset').needsUpdate = true;
   }
 }
 
@@ -80,10 +103,13 @@ export class World {
     for (const key of Object.keys(geo)) {
       const p = Number(key);
       const flat = p === Primitive.Quad || p === Primitive.Plane;
-      const solid = new MeshLambertMaterial(flat ? { side: DoubleSide } : {});
-      const glass = new MeshLambertMaterial({ transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide });
-      this.batches.set(p * 2, new Batch(this.scene, geo[p], solid));
-      this.batches.set(p * 2 + 1, new Batch(this.scene, geo[p], glass));
+      for (let look = 0; look < 4; ++look) {
+        const glass = (look & Look.Translucent) !== 0;
+        const options = glass ? { transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide } : flat ? { side: DoubleSide } : {};
+        const material = new MeshLambertMaterial(options);
+        const textured = (look & Look.Textured) !== 0;
+        this.batches.set(p * 4 + look, new Batch(this.scene, geo[p], textured ? striped(material) : material, textured));
+      }
     }
     const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
     const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
@@ -108,7 +134,7 @@ export class World {
     this.placeCamera(v, s);
     const used = new Set();
     for (const b of s.buckets) {
-      const key = b.primitive * 2 + (b.translucent ? 1 : 0);
+      const key = b.primitive * 4 + b.look;
       const batch = this.batches.get(key);
       if (!batch) continue;
       used.add(key);
@@ -120,6 +146,7 @@ export class World {
         colors[3 * i + 1] = v[b.colors + 4 * i + 1];
         colors[3 * i + 2] = v[b.colors + 4 * i + 2];
       }
+      if (batch.offsets) mesh.geometry.getAttribute('instanceOffset').array.set(v.subarray(b.offsets, b.offsets + 2 * b.count));
       batch.show(b.count);
     }
     for (const [key, batch] of this.batches) if (!used.has(key)) batch.show(0);
