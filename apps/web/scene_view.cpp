@@ -7,6 +7,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/camera.hpp"
+#include "platform/camera_rig.hpp"
 #include "platform/haptics.hpp"
 #include "platform/render.hpp"
 
@@ -167,7 +168,8 @@ void SceneView::build() {
   data_.push_back(float(ui_.size() / kUiFloats));
   data_.push_back(float(controls_.size() / kControlFloats));
   engine::Camera* camera = engine::Camera::main(engine_);
-  data_.push_back(camera ? 1.0f : 0.0f);
+  const auto* brain = engine_.find_service<engine::CameraBrain>();
+  data_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
   data_.push_back(float(effects_.size()));
   const auto* audio = engine_.find_service<engine::Audio>();
   const auto* haptics = engine_.find_service<engine::Haptics>();
@@ -188,23 +190,27 @@ void SceneView::build() {
 }
 
 void SceneView::write_camera(const engine::Camera* camera) {
-  if (!camera) {
+  // The main camera where the camera rig put it; a rig whose brain drives no camera object still
+  // says where the live virtual camera wants to be, and the view looks from there.
+  const auto* brain = engine_.find_service<engine::CameraBrain>();
+  const engine::VirtualCamera* rig = brain && !brain->camera() ? brain->live_camera() : nullptr;
+  if (!camera && !rig) {
     data_.insert(data_.end(), kCameraFloats, 0.0f);
     return;
   }
-  const engine::Object& o = camera->object();
-  put_point(data_, o.position());
-  const engine::Quat q = o.rotation();
+  const engine::Camera& c = camera ? *camera : default_lens_;
+  put_point(data_, rig ? rig->wanted_position() : camera->object().position());
+  const engine::Quat q = rig ? rig->wanted_rotation() : camera->object().rotation();
   // Mirroring z turns a rotation about axis a by t into one about the mirrored axis by -t.
   data_.push_back(-q.x);
   data_.push_back(-q.y);
   data_.push_back(q.z);
   data_.push_back(q.w);
-  data_.push_back(camera->field_of_view);
-  data_.push_back(camera->near_clip_plane);
-  data_.push_back(camera->far_clip_plane);
-  data_.push_back(camera->orthographic ? 1.0f : 0.0f);
-  data_.push_back(camera->orthographic_size);
+  data_.push_back(c.field_of_view);
+  data_.push_back(c.near_clip_plane);
+  data_.push_back(c.far_clip_plane);
+  data_.push_back(c.orthographic ? 1.0f : 0.0f);
+  data_.push_back(c.orthographic_size);
 }
 
 namespace {

@@ -13,7 +13,8 @@
 //           UI element count, control count, camera present (0/1), effect count, master volume
 //           (0..1), haptic amplitude (0..1, 0 while vibration is off)
 //   camera  kCameraFloats: position xyz, rotation quaternion xyzw, vertical fov (degrees), near,
-//           far, orthographic (0/1), orthographic half height
+//           far, orthographic (0/1), orthographic half height. The main camera; where the camera rig
+//           drives no camera object, the live virtual camera's wanted placement.
 //   buckets per bucket: primitive, look (kTranslucent | kTextured), count n; then n 4x4
 //           column-major matrices, n colours (rgba), n main texture offsets (xy)
 //   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
@@ -138,6 +139,7 @@ class SceneView {
   void add_effects();
 
   engine::Engine& engine_;
+  const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
   std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;

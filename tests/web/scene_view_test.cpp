@@ -9,6 +9,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/camera.hpp"
+#include "platform/camera_rig.hpp"
 #include "platform/feedback.hpp"
 #include "platform/haptics.hpp"
 #include "platform/render.hpp"
@@ -144,6 +145,28 @@ TEST_F(SceneViewTest, UnknownMeshesFillTheirBoundsAndHiddenOnesAreLeftOut) {
   ASSERT_EQ(p.buckets[0].matrices.size(), 1u);
   // The unit box's top corner goes to the bounds' top corner.
   expect_near(transform(p.buckets[0].matrices[0], {0.5f, 0.5f, -0.5f}), mirror({0.5f, 2, 10.25f}));
+}
+
+TEST_F(SceneViewTest, ALiveVirtualCameraPlacesTheViewWhenTheRigDrivesNoCamera) {
+  Object& cam = e.create_object("Main Camera");
+  cam.set_tag("MainCamera");
+  cam.add_component<Camera>().field_of_view = 40;
+  Object& hand = e.create_object("Hand");
+  hand.set_position({2, 0, 30});
+  auto& follow = e.create_object("Follow").add_component<VirtualCamera>();
+  follow.follow = &hand;
+  follow.follow_offset = {0, 6, -8};
+  e.tick(0.02f);
+  view.build();
+  auto p = parse(view.data());
+  expect_near({p.camera[0], p.camera[1], p.camera[2]}, mirror({2, 6, 22}));
+  EXPECT_EQ(p.camera[7], 40) << "the lens of the scene's camera";
+
+  e.service<CameraBrain>().set_camera(&cam);  // driven: the camera object is where the rig put it
+  cam.set_position({0, 1, 0});
+  view.build();
+  p = parse(view.data());
+  expect_near({p.camera[0], p.camera[1], p.camera[2]}, mirror({0, 1, 0}));
 }
 
 TEST_F(SceneViewTest, TexturedMaterialsGoApartWithTheirOffsets) {
