@@ -10,7 +10,7 @@ for flag in "$@"; do
     --web)  # the browser build and its page; npm comes with some builds of nodejs
       packages+=(emscripten nodejs node-acorn python3)
       command -v npm > /dev/null || packages+=(npm) ;;
-    --browser) packages+=(chromium) ;;                                # the browser test
+    --browser) packages+=(chromium) ;;  # the browser test
   esac
 done
 missing=()
