@@ -84,12 +84,12 @@ async function boot() {
     effects.play(v, s, texts);
   };
   const loop = (now) => {
+    requestAnimationFrame(loop);  // first: a frame that fails does not stop the game
     const dt = (now - last) / 1000;
     last = now;
     M.frame(dt, speed);
     draw(dt);
     api.frames++;
-    requestAnimationFrame(loop);
   };
   M.frame(1 / 60, 1);
   draw(1 / 60);
