@@ -15,7 +15,8 @@ native=$(build/release/apps/web/ravelio_frame_cost assets 5000)
 wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 5000)
 echo "$native"
 echo "$wasm"
-engine_us() { sed -E 's/^frame cost: ([0-9.]+) us engine.*/\1/' <<< "$1"; }
-awk -v n="$(engine_us "$native")" -v w="$(engine_us "$wasm")" \
-  'BEGIN { printf "wasm against native, engine frame: %.2fx (goal 1.5x)\n", w / n }'
+figure() { sed -nE "s/^$2: ([0-9.]+) us.*/\1/p" <<< "$1"; }
+awk -v n="$(figure "$native" 'frame cost')" -v w="$(figure "$wasm" 'frame cost')" \
+    -v vn="$(figure "$native" 'view of 1000 objects')" -v vw="$(figure "$wasm" 'view of 1000 objects')" \
+  'BEGIN { printf "wasm against native: engine frame %.2fx, view of 1000 objects %.2fx (goal 1.5x)\n", w / n, vw / vn }'
 cd web && node test/bench.mjs ../build/web/dist

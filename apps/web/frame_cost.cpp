@@ -1,7 +1,10 @@
 // ravelio_frame_cost: the cost of a frame of the game in play, built natively and for the browser's
 // engine (run by node), so that the two can be compared on the same frames of the same level.
-// Prints the engine's frame and the view's rebuild apart, in microseconds per frame:
+// Prints the engine's frame and the view's rebuild apart, in microseconds per frame, and the
+// rebuild of the view of a scene of 1000 drawn objects (a heavier load of the same code):
 //   frame cost: <engine> us engine + <view> us view over <frames> frames (<build>)
+//   view of 1000 objects: <view> us per build (<build>)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 
 #include "apps/web/scene_view.hpp"
 #include "bench/game_frames.hpp"
+#include "bench/view_scene.hpp"
 #include "platform/log.hpp"
 
 int main(int argc, char** argv) {
@@ -38,5 +42,15 @@ int main(int argc, char** argv) {
 #endif
   std::printf("frame cost: %.3f us engine + %.3f us view over %d frames (%s)\n", ticking.count() / frames,
               viewing.count() / frames, frames, build);
+
+  engine::Engine crowd;
+  bench_support::build_view_scene(crowd, 1000);
+  web::SceneView crowd_view(crowd);
+  crowd_view.build();
+  const int builds = std::max(frames / 20, 10);
+  t0 = Clock::now();
+  for (int i = 0; i < builds; ++i) crowd_view.build();
+  const std::chrono::duration<double, std::micro> building = Clock::now() - t0;
+  std::printf("view of 1000 objects: %.2f us per build (%s)\n", building.count() / builds, build);
   return 0;
 }
