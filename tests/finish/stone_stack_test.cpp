@@ -79,6 +79,29 @@ TEST_F(StoneStackTest, HitsWithinTheThrottleHaveNoEffect) {
   EXPECT_EQ(pool().available(*s.hitParticleList[1]), 2u);
 }
 
+TEST_F(StoneStackTest, AHitPunchesTheHolderOnlyWhileNoLevelUpPlays) {
+  set_durability({10, 4, 10, 10, 10, 10});
+  StoneStack& s = stack(StoneType::Low);
+  Object& holder = *s.currentStone->parent();
+  s.AddXp(1);
+  for (auto& child : s.object().children())
+    if (child->name() == "StoneHit1(Clone)") {
+      EXPECT_TRUE(engine::near(child->local_position(), {0, 0.89f, -0.1f}));
+      EXPECT_TRUE(engine::near(child->local_rotation(), engine::Quat::euler(-150, 0, 0)));
+    }
+  run(2);
+  EXPECT_GT(holder.local_scale().x, 1);
+  run(kAccept);
+  EXPECT_EQ(holder.local_scale(), engine::Vec3::one());  // back at rest
+
+  s.AddXp(3);  // a level-up: the holder is punched once more, then left alone while it plays
+  run(kAccept);
+  ASSERT_TRUE(s.isAnimation);
+  s.AddXp(1);
+  run(2);
+  EXPECT_EQ(holder.local_scale(), engine::Vec3::one());
+}
+
 TEST_F(StoneStackTest, LockPiecesFallOnTheThirdSixthAndNinthHit) {
   StoneStack& s = stack(StoneType::VeryLow, {0, 0, 20}, 3, 2);
   ASSERT_EQ(s.stoneLockPiece.size(), 7u);
