@@ -411,11 +411,14 @@ TEST_F(StoneStackTest, ShortTablesAreReportedAndNeverIndexedPast) {
   auto& s = *o.get_component<StoneStack>();
   s.stones.pop_back();
   s.hitParticleList.pop_back();
+  s.explodeParticleList.resize(2);
   s.Data.stoneType = StoneType::VeryHigh;
   set_durability({1, 1, 1, 1, 1, 1});
   run(kAccept);
   EXPECT_TRUE(log.has(engine::log::Level::Error, "field \"stones\": expected 6 stone models, got 5"));
   EXPECT_TRUE(log.has(engine::log::Level::Error, "field \"hitParticleList\": expected 6 hit effects, got 5"));
+  EXPECT_TRUE(log.has(engine::log::Level::Error,
+                      "field \"explodeParticleList\": expected 6 level-up effects, got 2"));
   s.AddXp(1);  // to level 5, which has no model
   run(40);
   EXPECT_EQ(s.level, 5);
