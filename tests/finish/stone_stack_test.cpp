@@ -276,6 +276,21 @@ TEST_F(StoneStackTest, ABeamGrowsAStackAcrossTheStoneOnTheHand) {
   EXPECT_FALSE(ahead.isStoneCollected);
 }
 
+TEST_F(StoneStackTest, AStackCollectedWhileItGrowsShowsNoStoneAfterwards) {
+  set_durability({4, 4, 4, 4, 4, 4});
+  StoneStack& s = stack(StoneType::Low, {0, 0, 5});
+  s.AddXp(4);  // to level 2; the model changes 0.25 s later
+  run(5);
+  hand().object().set_position({0, 0, 5});
+  run(1);
+  ASSERT_TRUE(s.isStoneCollected);
+  ASSERT_EQ(hand_levels(), std::vector<int>{2});
+  run(30);  // the level change has come and gone: the handed-over stone does not show again
+  EXPECT_EQ(s.currentStone.get(), s.stones[2].get());
+  EXPECT_TRUE(shown(s).empty());
+  EXPECT_FALSE(s.isAnimation);
+}
+
 TEST_F(StoneStackTest, AStrongerStoneReplacesTheEarliestWeakestOne) {
   put_stone(0, 2);
   HandStoneController& weakest = put_stone(1, 1);
