@@ -54,6 +54,9 @@ void ValidateDesignerTables(const DesignerTables& t) {
 
 DesignerTables ReadDesignerTables(const std::filesystem::path& file) {
   try {
+    // Only a regular file is opened: a FIFO in its place would block the start.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw engine::DataError("not a regular file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw engine::DataError("cannot be read");
     std::ostringstream text;

@@ -367,7 +367,8 @@ void KeyValueStore::flush() {
     log::info("store: kept the corrupt " + file_.string() + " as " + aside.string());
   }
   std::string failure;
-  if (!write_atomically(serialize(), failure)) {
+  const std::string text = serialize();
+  if (!write_atomically(text, failure)) {
     report_failure("store: writing " + file_.string() + " failed: " + failure + "; values kept in memory");
     return;
   }
@@ -376,6 +377,7 @@ void KeyValueStore::flush() {
     log::info("store: wrote " + file_.string() + " after earlier failures");
     last_failure_.clear();
   }
+  if (on_written) on_written(text);
 }
 
 bool KeyValueStore::writable(std::string& why) const {

@@ -86,6 +86,10 @@ class KeyValueStore {
   /// The store's file: <data_dir>/store.json.
   [[nodiscard]] std::filesystem::path path() const { return file_; }
 
+  /// Called after every successful write with the file's new text, for a second copy kept where the
+  /// platform keeps data (the browser's storage). May be empty.
+  std::function<void(const std::string& text)> on_written;
+
  private:
   struct Value {
     bool is_float = false;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/error.hpp"
+#include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/remote_config.hpp"
 #include "platform/text_format.hpp"
@@ -84,6 +85,10 @@ void UpgradeData::Validate() const {
 
 std::shared_ptr<UpgradeData> ReadUpgradeData(const std::filesystem::path& file) {
   const std::string where = file.generic_string();
+  // Only a regular file is opened: a FIFO in its place would block the start.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw engine::DataError("not a regular file").in_file(where);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw engine::DataError("cannot be read").in_file(where);
   std::ostringstream text;
@@ -91,8 +96,7 @@ std::shared_ptr<UpgradeData> ReadUpgradeData(const std::filesystem::path& file) 
 
   auto data = std::make_shared<UpgradeData>();
   try {
-    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) throw engine::DataError("not valid JSON");
+    const nlohmann::json json = engine::json::parse(text.str());
     if (!json.is_object()) throw engine::DataError("not a JSON object");
     for (const char* required : {"UpgradeName", "defaultUpgradeData"})
       if (!json.contains(required)) throw engine::DataError("missing", required);

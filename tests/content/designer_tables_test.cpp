@@ -1,6 +1,7 @@
 #include "content/designer_tables.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -59,6 +60,15 @@ TEST(DesignerTables, BadTablesNameTheFileAndField) {
       EXPECT_NE(e.file().find("GameData.json"), std::string::npos);
     }
   }
+}
+
+TEST(DesignerTables, AFifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
+  const std::filesystem::path dir = testing_support::temp_dir("tables-fifo");
+  std::filesystem::create_directories(dir / "Data");
+  ASSERT_EQ(::mkfifo((dir / "Data/GameData.json").c_str(), 0600), 0);
+  engine::log::Capture log;
+  (void)LoadDesignerTables(dir);
+  EXPECT_TRUE(log.has(engine::log::Level::Error, "not a regular file"));
 }
 
 TEST(DesignerTables, ABadFileIsLoggedAndTheBuiltInTablesAreUsed) {

@@ -153,6 +153,29 @@ TEST_F(FinishAreaTest, PaymentTruncatesWhileThePopupRounds) {
   EXPECT_TRUE(popups().empty());
 }
 
+TEST_F(FinishAreaTest, ThePopupRisesWhileItsTextAndIconFadeToClearGreen) {
+  start();
+  capsule(0).HpReduce(5);
+  ASSERT_EQ(popups().size(), 1u);
+  engine::Text& text = *popups()[0];
+  Object& popup = text.object();
+  auto& icon = *popup.child(0).get_component<engine::Image>();
+  const float y0 = popup.local_position().y;
+  const engine::Color clear_green{73 / 255.0f, 185 / 255.0f, 0, 0};
+  auto near = [](engine::Color a, engine::Color b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) < 1e-5f;
+  };
+  run(60);  // 1.2 s: the text has faded, the icon not yet
+  EXPECT_TRUE(near(text.color(), clear_green));
+  EXPECT_GT(icon.color().a, 0);
+  run(20);  // 1.6 s: risen by 40 to 79, the icon faded too
+  const float rise = popup.local_position().y - y0;
+  EXPECT_GE(rise, 40 - 1e-3f);
+  EXPECT_LE(rise, 79 + 1e-3f);
+  EXPECT_NEAR(rise, std::round(rise), 1e-3f);  // a whole number of units
+  EXPECT_TRUE(near(icon.color(), clear_green));
+}
+
 TEST_F(FinishAreaTest, PopupsPickASideAtRandom) {
   start();
   engine::Vec3 p = engine::Camera::main(*e)->screen_to_world_point(hand_->object().position());

@@ -79,6 +79,29 @@ TEST_F(StoneStackTest, HitsWithinTheThrottleHaveNoEffect) {
   EXPECT_EQ(pool().available(*s.hitParticleList[1]), 2u);
 }
 
+TEST_F(StoneStackTest, AHitPunchesTheHolderOnlyWhileNoLevelUpPlays) {
+  set_durability({10, 4, 10, 10, 10, 10});
+  StoneStack& s = stack(StoneType::Low);
+  Object& holder = *s.currentStone->parent();
+  s.AddXp(1);
+  for (auto& child : s.object().children())
+    if (child->name() == "StoneHit1(Clone)") {
+      EXPECT_TRUE(engine::near(child->local_position(), {0, 0.89f, -0.1f}));
+      EXPECT_TRUE(engine::near(child->local_rotation(), engine::Quat::euler(-150, 0, 0)));
+    }
+  run(2);
+  EXPECT_GT(holder.local_scale().x, 1);
+  run(kAccept);
+  EXPECT_EQ(holder.local_scale(), engine::Vec3::one());  // back at rest
+
+  s.AddXp(3);  // a level-up: the holder is punched once more, then left alone while it plays
+  run(kAccept);
+  ASSERT_TRUE(s.isAnimation);
+  s.AddXp(1);
+  run(2);
+  EXPECT_EQ(holder.local_scale(), engine::Vec3::one());
+}
+
 TEST_F(StoneStackTest, LockPiecesFallOnTheThirdSixthAndNinthHit) {
   StoneStack& s = stack(StoneType::VeryLow, {0, 0, 20}, 3, 2);
   ASSERT_EQ(s.stoneLockPiece.size(), 7u);
@@ -253,6 +276,21 @@ TEST_F(StoneStackTest, ABeamGrowsAStackAcrossTheStoneOnTheHand) {
   EXPECT_FALSE(ahead.isStoneCollected);
 }
 
+TEST_F(StoneStackTest, AStackCollectedWhileItGrowsShowsNoStoneAfterwards) {
+  set_durability({4, 4, 4, 4, 4, 4});
+  StoneStack& s = stack(StoneType::Low, {0, 0, 5});
+  s.AddXp(4);  // to level 2; the model changes 0.25 s later
+  run(5);
+  hand().object().set_position({0, 0, 5});
+  run(1);
+  ASSERT_TRUE(s.isStoneCollected);
+  ASSERT_EQ(hand_levels(), std::vector<int>{2});
+  run(30);  // the level change has come and gone: the handed-over stone does not show again
+  EXPECT_EQ(s.currentStone.get(), s.stones[2].get());
+  EXPECT_TRUE(shown(s).empty());
+  EXPECT_FALSE(s.isAnimation);
+}
+
 TEST_F(StoneStackTest, AStrongerStoneReplacesTheEarliestWeakestOne) {
   put_stone(0, 2);
   HandStoneController& weakest = put_stone(1, 1);
@@ -388,11 +426,14 @@ TEST_F(StoneStackTest, ShortTablesAreReportedAndNeverIndexedPast) {
   auto& s = *o.get_component<StoneStack>();
   s.stones.pop_back();
   s.hitParticleList.pop_back();
+  s.explodeParticleList.resize(2);
   s.Data.stoneType = StoneType::VeryHigh;
   set_durability({1, 1, 1, 1, 1, 1});
   run(kAccept);
   EXPECT_TRUE(log.has(engine::log::Level::Error, "field \"stones\": expected 6 stone models, got 5"));
   EXPECT_TRUE(log.has(engine::log::Level::Error, "field \"hitParticleList\": expected 6 hit effects, got 5"));
+  EXPECT_TRUE(log.has(engine::log::Level::Error,
+                      "field \"explodeParticleList\": expected 6 level-up effects, got 2"));
   s.AddXp(1);  // to level 5, which has no model
   run(40);
   EXPECT_EQ(s.level, 5);

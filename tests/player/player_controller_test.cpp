@@ -106,6 +106,7 @@ TEST_F(HandTest, HandUpToAnEqualOrLowerLevelChangesNothing) {
   frames(40);
   hand().HandUp(2);
   hand().HandUp(1);
+  EXPECT_FALSE(hand().handParentAC->is_trigger_set("isRotate"));
   frames(40);
   EXPECT_EQ(hand().currentHandIndex, 2);
   EXPECT_TRUE(model(2).active_self());
@@ -119,6 +120,7 @@ TEST_F(HandTest, HandUpMovesTheStonesAndHidesTheOldModelAfterItsShrink) {
   hand().HandUp(2);
   EXPECT_EQ(hand().currentHandIndex, 2);
   EXPECT_EQ(hand().currentHand.get(), &model(2));
+  EXPECT_TRUE(hand().handParentAC->is_trigger_set("isRotate"));
   EXPECT_EQ(hand().myRightHandAC.get(), &animator(2));
   EXPECT_TRUE(model(2).active_self());
   ASSERT_EQ(hand().laserHands.size(), 4u);

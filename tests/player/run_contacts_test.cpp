@@ -100,7 +100,10 @@ TEST_F(RunTest, StopPaysTheFinishMoneyAndFreezesTheHand) {
     EXPECT_FALSE(ui().panelGame->active_self());
     EXPECT_TRUE(ui().sucsessGame->active_self());
     EXPECT_EQ(plays("Stop"), 1u);
-    for (int i = 0; i < 6; ++i) EXPECT_FALSE(animator(i).enabled());
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_FALSE(animator(i).enabled());
+      EXPECT_FALSE(model(i).get_component<Ravelio::PlayerController::HandAC>()->enabled());
+    }
     EXPECT_FALSE(hand().object().get_component<engine::TouchInput>()->enabled());
     const float z = hand_z();
     frames(60);
@@ -108,6 +111,9 @@ TEST_F(RunTest, StopPaysTheFinishMoneyAndFreezesTheHand) {
     EXPECT_TRUE(model(0).active_self());  // its shrink was stopped with every other tween
     for (int i = 0; i < 2; ++i)
       for (auto& emitter : model(i).child(0).children()) EXPECT_FALSE(emitter->active_self());
+    // A shooting event that still arrives fires nothing once the hand has stopped.
+    model(1).get_component<Ravelio::PlayerController::HandAC>()->ShootEnable();
+    EXPECT_FALSE(hand().laserHands[0]->active_self());
     e.reset();
   }
 }

@@ -2,6 +2,7 @@
 #include "progression/upgrade_data.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,12 @@ TEST(UpgradeFiles, FaultsNameTheFileAndTheField) {
     }
   }
   EXPECT_THROW((void)ReadUpgradeData(dir / "Absent.json"), engine::DataError);
+  // A FIFO under the table's name is refused without being opened (opening it would block).
+  ASSERT_EQ(::mkfifo((dir / "Fifo.json").c_str(), 0600), 0);
+  EXPECT_THROW((void)ReadUpgradeData(dir / "Fifo.json"), engine::DataError);
+  // A table nested beyond the JSON reader's limit is refused, not parsed into a deep tree.
+  std::ofstream(dir / "Deep.json") << std::string(100000, '[');
+  EXPECT_THROW((void)ReadUpgradeData(dir / "Deep.json"), engine::DataError);
 }
 
 TEST(UpgradeFiles, TheShopRefusesAFileUnderAnotherName) {

@@ -1,6 +1,9 @@
 // Battery stations and their pieces in a real game scene (with the scene's hand at z 0, not moving).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/battery_stations.hpp"
 #include "content/hand_evolve_gate.hpp"
 #include "platform/pool.hpp"
@@ -101,6 +104,58 @@ TEST_F(StationTest, AtTheTopTheChargeStaysFullAndTheBoxStays) {
   EXPECT_EQ(s.currentBox.get(), top);
   EXPECT_TRUE(top->active_self());
   EXPECT_EQ(s.punchDirCounter, punches + 2);
+}
+
+TEST_F(StationTest, EachSpawningCycleAnimatesTheBoxOfItsLevel) {
+  struct Case {
+    int level;
+    bool spins;
+    float blend_seconds;  // 0: the body's blend shape stays at rest
+    bool flaps;
+  } cases[] = {{0, true, 0, false}, {1, true, 0.1f, false}, {2, false, 0.2f, false}, {3, false, 0, true}};
+  auto flap_x = [](const engine::Object& flap) {  // -180..180
+    return std::remainder(flap.local_euler_angles().x, 360.0f);
+  };
+  float x = -6;
+  for (auto c : cases) {
+    auto& s = station(kCalm, {x += 3, 0, 20});
+    const float thresholds[] = {10, 20, 30};
+    for (int l = 0; l < c.level; ++l) charge(s, thresholds[l]);
+    ASSERT_EQ(s.batteryLevel, c.level);
+    auto& body = *s.currentBox->child(0).get_component<engine::SkinnedMeshRenderer>();
+    engine::Object& flap = s.currentBox->child(2);
+    s.CreateBattery(1);  // the first cycle runs now
+    EXPECT_EQ(tweens().count(spinner(s).handle_id()), c.spins ? 1 : 0) << c.level;
+    float peak = 0;
+    for (int f = 1; f <= 20; ++f) {
+      frames(1);
+      peak = std::max(peak, body.get_blend_shape_weight(0));
+      if (f == 5) {  // 0.1 s: a 0.1 s pump has snapped back, a 0.2 s one is half way
+        EXPECT_EQ(body.get_blend_shape_weight(0) > 0, c.blend_seconds > 0.15f) << c.level;
+      }
+      if (f == 10) {
+        EXPECT_NEAR(flap_x(flap), c.flaps ? -90 : 0, 0.01f) << c.level;
+      }
+    }
+    EXPECT_EQ(peak > 50, c.blend_seconds > 0) << c.level;
+    EXPECT_FLOAT_EQ(body.get_blend_shape_weight(0), 0) << c.level;
+    EXPECT_NEAR(flap_x(flap), 0, 0.01f) << c.level;  // the flap is back
+  }
+}
+
+TEST_F(StationTest, ASpawnedPieceSwellsBackAndJumpsIntoItsSlot) {
+  auto& s = station();
+  s.CreateBattery(1);
+  auto& piece = *s.batteryList[0]->get_component<Piece>();
+  auto& mesh = *piece.myBlendShapes;
+  EXPECT_FLOAT_EQ(piece.object().child(0).local_scale().x, 1.5f);
+  EXPECT_FLOAT_EQ(mesh.get_blend_shape_weight(0), 100);
+  frames(14);
+  EXPECT_FLOAT_EQ(mesh.get_blend_shape_weight(0), 100);  // waits 0.3 s
+  frames(1);
+  EXPECT_TRUE(engine::near(piece.object().local_position(), {0, 0, -0.1f}, 1e-5f));  // landed at 0.3 s
+  seconds(1.0f);
+  EXPECT_FLOAT_EQ(mesh.get_blend_shape_weight(0), 0);
 }
 
 TEST_F(StationTest, DrainingDropsALevelThatStartsFullButLevelZeroStays) {

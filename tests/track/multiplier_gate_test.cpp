@@ -212,6 +212,27 @@ TEST_F(GateTest, TheSwingFollowsGameTimeAndABadPeriodNeverMovesTheGate) {
   EXPECT_EQ(log.count(engine::log::Level::Error, "\"MoveTime\""), 1u);
 }
 
+TEST_F(GateTest, ThePanelBobsForEverAndTheFeedbackPunchDoesNotRestartItself) {
+  auto& g = gate(content::kFireRateGatePath);  // its set-up frame is the bob's first
+  frames(49);
+  EXPECT_NEAR(g.gateTransform->local_position().y, 0.1f, 1e-5f);  // 1 s up
+  frames(50);
+  EXPECT_NEAR(g.gateTransform->local_position().y, 0, 1e-5f);  // 1 s down
+  frames(50);
+  EXPECT_NEAR(g.gateTransform->local_position().y, 0.1f, 1e-5f);  // and again
+
+  g.VisualFeedback();
+  const engine::Tween first = g.feedbackTween;
+  frames(2);
+  EXPECT_GT(g.object().local_scale().x, 1.0f);
+  g.VisualFeedback();  // still playing: ignored
+  EXPECT_TRUE(g.feedbackTween == first);
+  frames(9);  // 0.22 s: over, back at rest
+  EXPECT_EQ(g.object().local_scale(), engine::Vec3::one());
+  g.VisualFeedback();
+  EXPECT_FALSE(g.feedbackTween == first);
+}
+
 TEST_F(GateTest, OnlyThePlayerOpensTheGateWhichThenSinksAndGoesQuiet) {
   auto& g = gate(content::kRangeGatePath, R"({"Range": 30})");
   auto& neighbour = gate(content::kRangeGatePath, R"({"Range": 30})", {2.5f, 0, 10});

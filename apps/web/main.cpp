@@ -1,0 +1,94 @@
+// The browser build's entry: binds the game (WebGame) to the page. The page owns the frame loop
+// (requestAnimationFrame) and calls frame(); it reads the view as a Float32Array over wasm memory
+// (no copy), the texts and names as strings, and sends pointer events and control presses back.
+// The key-value store lives in /data, which the page fills from and mirrors to localStorage.
+#include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
+#include <emscripten/val.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "apps/web/web_game.hpp"
+#include "platform/prefs.hpp"
+
+// The JavaScript bodies below are not C++.
+// clang-format off
+// Hands a freshly written store file to the page, which keeps a copy in localStorage.
+EM_JS(void, ravelio_store_written, (const char* path, const char* text), {
+  if (Module.onStoreWritten) Module.onStoreWritten(UTF8ToString(path), UTF8ToString(text));
+});
+
+// Prints a log entry in the page's console (0 info, 1 warning, 2 error).
+EM_JS(void, ravelio_log, (int level, const char* text), {
+  const message = "ravelio: " + UTF8ToString(text);
+  if (Module.onLog) Module.onLog(level, message);
+  else [console.info, console.warn, console.error][level](message);
+});
+
+// clang-format on
+
+namespace {
+
+std::unique_ptr<web::WebGame> game;
+
+void forward_log() {
+  for (const auto& entry : game->log_entries())
+    ravelio_log(static_cast<int>(entry.level), entry.text.c_str());
+  game->clear_log();
+}
+
+void start(double seed) {
+  game = std::make_unique<web::WebGame>("/data", "/assets", static_cast<std::uint64_t>(seed));
+  auto& store = engine::prefs(game->engine());
+  const std::string path = store.path().string();
+  store.on_written = [path](const std::string& text) { ravelio_store_written(path.c_str(), text.c_str()); };
+  forward_log();
+}
+
+void frame(float dt, int steps) {
+  // The engine catches what the game's hooks throw; anything else is logged and the next frame runs.
+  try {
+    game->frame(dt, steps);
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("frame failed: ") + e.what());
+  }
+  forward_log();
+}
+
+emscripten::val view() {
+  const auto& data = game->view().data();
+  return emscripten::val(emscripten::typed_memory_view(data.size(), data.data()));
+}
+
+std::string texts() { return game->view().texts(); }
+int texts_version() { return static_cast<int>(game->view().texts_version()); }
+std::string names() { return game->view().names(); }
+int names_version() { return static_cast<int>(game->view().names_version()); }
+bool press(int index) {
+  const bool pressed = game->press(index);
+  forward_log();
+  return pressed;
+}
+void pointer(int kind, int id, float x, float y) {
+  game->pointer(static_cast<web::PointerKind>(kind), id, x, y);
+}
+void resize(int width, int height) { game->resize(width, height); }
+std::string status() { return game->status(); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(ravelio) {
+  emscripten::function("start", &start);
+  emscripten::function("frame", &frame);
+  emscripten::function("view", &view);
+  emscripten::function("texts", &texts);
+  emscripten::function("textsVersion", &texts_version);
+  emscripten::function("names", &names);
+  emscripten::function("namesVersion", &names_version);
+  emscripten::function("press", &press);
+  emscripten::function("pointer", &pointer);
+  emscripten::function("resize", &resize);
+  emscripten::function("status", &status);
+}

@@ -1,0 +1,502 @@
+#include "apps/web/scene_view.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <utility>
+
+#include "platform/audio.hpp"
+#include "platform/camera.hpp"
+#include "platform/camera_rig.hpp"
+#include "platform/haptics.hpp"
+#include "platform/render.hpp"
+
+namespace web {
+namespace {
+using engine::Affine;
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+// A text outside any canvas is this many world units tall per font point at scale 1.
+constexpr float kWorldUnitsPerPoint = 0.1f;
+
+// Whether `text` contains the lower-case `word`, ignoring case (no copy: it runs per mesh per frame).
+bool contains(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
+// written as a column-major 4x4 matrix.
+void put_matrix(std::vector<float>& out, const Affine& m) {
+  constexpr float s[3] = {1, 1, -1};
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) out.push_back(s[r] * s[c] * m.m[r][c]);
+    out.push_back(0);
+  }
+  for (int r = 0; r < 3; ++r) out.push_back(s[r] * m.m[r][3]);
+  out.push_back(1);
+}
+
+void put_point(std::vector<float>& out, Vec3 p) {
+  out.push_back(p.x);
+  out.push_back(p.y);
+  out.push_back(-p.z);
+}
+
+void put_color(std::vector<float>& out, Color c) {
+  out.push_back(c.r);
+  out.push_back(c.g);
+  out.push_back(c.b);
+  out.push_back(c.a);
+}
+
+Color main_color(const engine::Renderer& r) {
+  const auto& materials = r.shared_materials();
+  return materials.empty() || !materials.front() ? Color::white() : materials.front()->color();
+}
+
+int look_of(Color c) { return c.a < 0.99f ? SceneView::kTranslucent : 0; }
+
+Vec2 main_offset(const engine::Renderer& r) {
+  const auto& materials = r.shared_materials();
+  return materials.empty() || !materials.front() ? Vec2{} : materials.front()->main_texture_offset();
+}
+
+// The box's local placement: centre and size of the local bounds.
+Affine fitted(const engine::Bounds& b, float flat_z = 0) {
+  Vec3 size = b.size();
+  if (flat_z > 0) size.z = flat_z;
+  return Affine::trs(b.center, engine::Quat::identity(), size);
+}
+
+// A rectangle's world corners: lower-left, upper-left, upper-right, lower-right (without the
+// allocation of RectTransform::world_corners, once per graphic per frame).
+struct Corners {
+  Vec3 p[4];
+};
+Corners corners_of(const engine::RectTransform& rt) {
+  const engine::Rect r = rt.rect();
+  const Affine& m = rt.object().world_matrix();
+  return {{m.point({r.x, r.y, 0}), m.point({r.x, r.y + r.height, 0}),
+           m.point({r.x + r.width, r.y + r.height, 0}), m.point({r.x + r.width, r.y, 0})}};
+}
+engine::Bounds box_of(const Corners& c) {
+  engine::Bounds b{c.p[0], {}};
+  for (int i = 1; i < 4; ++i) b.encapsulate(c.p[i]);
+  return b;
+}
+
+// The placement of a unit quad (x, y in -0.5..0.5) on a rectangle given by its world corners,
+// showing `fill` of its width or height.
+Affine quad_on(const Vec3* corners, float fill_x, float fill_y) {
+  const Vec3 x = (corners[3] - corners[0]) * fill_x;
+  const Vec3 y = (corners[1] - corners[0]) * fill_y;
+  const Vec3 n = cross(x, y).normalized();
+  const Vec3 c = corners[0] + x * 0.5f + y * 0.5f;
+  Affine m;
+  for (int r = 0; r < 3; ++r) {
+    m.m[r][0] = x[r];
+    m.m[r][1] = y[r];
+    m.m[r][2] = n[r];
+    m.m[r][3] = c[r];
+  }
+  return m;
+}
+}  // namespace
+
+Primitive primitive_of(std::string_view mesh_name) {
+  if (contains(mesh_name, "cube") || contains(mesh_name, "box")) return Primitive::Box;
+  if (contains(mesh_name, "sphere")) return Primitive::Sphere;
+  if (contains(mesh_name, "cylinder")) return Primitive::Cylinder;
+  if (contains(mesh_name, "capsule")) return Primitive::Capsule;
+  if (contains(mesh_name, "plane")) return Primitive::Plane;
+  if (contains(mesh_name, "quad")) return Primitive::Quad;
+  return Primitive::FittedBox;
+}
+
+// ---- building ------------------------------------------------------------------------------------
+
+void SceneView::build() {
+  for (auto& b : buckets_) {
+    b.matrices.clear();
+    b.colors.clear();
+    b.offsets.clear();
+  }
+  lines_.clear();
+  bursts_.clear();
+  labels_.clear();
+  ui_.clear();
+  controls_.clear();
+  effects_.clear();
+  feedback_players_.clear();
+  control_refs_.clear();
+  overlays_.clear();
+  next_texts_.clear();
+  line_count_ = 0;
+  text_count_ = 0;
+
+  for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
+  // Overlay canvases draw in sort order; equal orders keep the scene's order. An insertion sort:
+  // there are few, and std::stable_sort would allocate every frame.
+  for (std::size_t i = 1; i < overlays_.size(); ++i)
+    for (std::size_t k = i; k > 0 && overlays_[k - 1]->sort_order > overlays_[k]->sort_order; --k)
+      std::swap(overlays_[k - 1], overlays_[k]);
+  for (const engine::Canvas* canvas : overlays_) walk_ui(canvas->object(), Context{canvas, -1});
+  add_effects();
+
+  if (next_texts_ != texts_) {
+    std::swap(texts_, next_texts_);
+    ++texts_version_;
+  }
+
+  int bucket_count = 0;
+  for (auto& b : buckets_)
+    if (!b.colors.empty()) ++bucket_count;
+  data_.clear();
+  data_.push_back(float(kVersion));
+  data_.push_back(float(bucket_count));
+  data_.push_back(float(line_count_));
+  data_.push_back(float(bursts_.size() / kBurstFloats));
+  data_.push_back(float(labels_.size() / kLabelFloats));
+  data_.push_back(float(ui_.size() / kUiFloats));
+  data_.push_back(float(controls_.size() / kControlFloats));
+  engine::Camera* camera = engine::Camera::main(engine_);
+  const auto* brain = engine_.find_service<engine::CameraBrain>();
+  data_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
+  data_.push_back(float(effects_.size()));
+  const auto* audio = engine_.find_service<engine::Audio>();
+  const auto* haptics = engine_.find_service<engine::Haptics>();
+  data_.push_back(audio ? audio->master_volume() : 1.0f);
+  data_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
+  write_camera(camera);
+  for (auto& b : buckets_) {
+    if (b.colors.empty()) continue;
+    data_.push_back(float(int(b.primitive)));
+    data_.push_back(float(b.look));
+    data_.push_back(float(b.colors.size() / 4));
+    data_.insert(data_.end(), b.matrices.begin(), b.matrices.end());
+    data_.insert(data_.end(), b.colors.begin(), b.colors.end());
+    data_.insert(data_.end(), b.offsets.begin(), b.offsets.end());
+  }
+  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_})
+    data_.insert(data_.end(), section->begin(), section->end());
+}
+
+void SceneView::write_camera(const engine::Camera* camera) {
+  // The main camera where the camera rig put it; a rig whose brain drives no camera object still
+  // says where the live virtual camera wants to be, and the view looks from there.
+  const auto* brain = engine_.find_service<engine::CameraBrain>();
+  const engine::VirtualCamera* rig = brain && !brain->camera() ? brain->live_camera() : nullptr;
+  if (!camera && !rig) {
+    data_.insert(data_.end(), kCameraFloats, 0.0f);
+    return;
+  }
+  const engine::Camera& c = camera ? *camera : default_lens_;
+  put_point(data_, rig ? rig->wanted_position() : camera->object().position());
+  const engine::Quat q = rig ? rig->wanted_rotation() : camera->object().rotation();
+  // Mirroring z turns a rotation about axis a by t into one about the mirrored axis by -t.
+  data_.push_back(-q.x);
+  data_.push_back(-q.y);
+  data_.push_back(q.z);
+  data_.push_back(q.w);
+  data_.push_back(c.field_of_view);
+  data_.push_back(c.near_clip_plane);
+  data_.push_back(c.far_clip_plane);
+  data_.push_back(c.orthographic ? 1.0f : 0.0f);
+  data_.push_back(c.orthographic_size);
+}
+
+namespace {
+template <class T>
+bool is(const engine::Component& c) {
+  return dynamic_cast<const T*>(&c) != nullptr;
+}
+// The most derived engine classes first: a class of the game's derived from one is drawn as it.
+constexpr std::pair<bool (*)(const engine::Component&), SceneView::Kind> kKinds[] = {
+    {&is<engine::MeshRenderer>, SceneView::Kind::Mesh},
+    {&is<engine::SkinnedMeshRenderer>, SceneView::Kind::SkinnedMesh},
+    {&is<engine::SpriteRenderer>, SceneView::Kind::Sprite},
+    {&is<engine::LineRenderer>, SceneView::Kind::Line},
+    {&is<engine::ParticleSystem>, SceneView::Kind::Particles},
+    {&is<engine::Renderer>, SceneView::Kind::OtherRenderer},
+    {&is<engine::Text>, SceneView::Kind::Text},
+    {&is<engine::ProceduralImage>, SceneView::Kind::ProceduralImage},
+    {&is<engine::Image>, SceneView::Kind::Image},
+    {&is<engine::Graphic>, SceneView::Kind::OtherGraphic},
+    {&is<engine::Button>, SceneView::Kind::Button},
+    {&is<engine::Toggle>, SceneView::Kind::Toggle},
+    {&is<engine::Selectable>, SceneView::Kind::OtherSelectable},
+    {&is<engine::Canvas>, SceneView::Kind::Canvas},
+    {&is<engine::FeedbackPlayer>, SceneView::Kind::Feedback},
+    {&is<engine::RectTransform>, SceneView::Kind::Rect},
+};
+}  // namespace
+
+SceneView::Kind SceneView::kind_of(const engine::Component& c) {
+  const std::type_info* type = &typeid(c);
+  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  Kind kind = Kind::None;
+  for (const auto& [test, k] : kKinds) {
+    if (test(c)) {
+      kind = k;
+      break;
+    }
+  }
+  kinds_.emplace(type, kind);
+  return kind;
+}
+
+namespace {
+using Kind = SceneView::Kind;
+constexpr bool is_renderer(Kind k) { return k >= Kind::Mesh && k <= Kind::OtherRenderer; }
+constexpr bool is_graphic(Kind k) { return k >= Kind::Text && k <= Kind::OtherGraphic; }
+constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::OtherSelectable; }
+}  // namespace
+
+void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
+  if (!o.active_in_hierarchy()) return;
+  const engine::RectTransform* rect = nullptr;
+  for (const auto& comp : o.components()) {
+    const Kind kind = kind_of(*comp);
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
+    if (kind != Kind::Canvas || !comp->is_active_and_enabled()) continue;
+    const auto& c = static_cast<const engine::Canvas&>(*comp);
+    if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
+      overlays_.push_back(&c);  // drawn by the HTML layer, after the world
+      return;
+    }
+    canvas = &c;
+  }
+  for (const auto& comp : o.components()) {
+    const Kind kind = kind_of(*comp);
+    if (kind == Kind::Feedback)
+      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(comp.get()));
+    if (!comp->is_active_and_enabled()) continue;
+    if (is_renderer(kind))
+      add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
+    else if (is_graphic(kind))
+      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, rect, canvas);
+  }
+  for (const auto& child : o.children()) walk_world(*child, canvas);
+}
+
+void SceneView::walk_ui(const engine::Object& o, Context ctx) {
+  if (!o.active_in_hierarchy()) return;
+  const engine::RectTransform* rect = nullptr;
+  for (const auto& comp : o.components()) {
+    const Kind kind = kind_of(*comp);
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
+    if (!is_selectable(kind) || !comp->is_active_and_enabled()) continue;
+    auto& s = static_cast<engine::Selectable&>(*comp);
+    ctx.control = int(control_refs_.size());
+    control_refs_.emplace_back(s);
+    const bool toggle = kind == Kind::Toggle;
+    controls_.push_back(toggle ? 2.0f : 1.0f);
+    controls_.push_back(toggle && static_cast<const engine::Toggle&>(s).is_on() ? 1.0f : 0.0f);
+    controls_.push_back(s.is_interactable() ? 1.0f : 0.0f);
+    controls_.push_back(float(name_id(o.name())));
+  }
+  for (const auto& comp : o.components()) {
+    const Kind kind = kind_of(*comp);
+    if (!is_graphic(kind) || !comp->is_active_and_enabled()) continue;
+    const auto& g = static_cast<const engine::Graphic&>(*comp);
+    add_ui_graphic(g, kind, rect, g.raycast_target ? ctx.control : -1);
+  }
+  for (const auto& child : o.children()) walk_ui(*child, ctx);
+}
+
+// ---- the world -------------------------------------------------------------------------------
+
+void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Vec2 offset) {
+  Bucket* bucket = nullptr;
+  for (auto& b : buckets_)
+    if (b.primitive == p && b.look == look) bucket = &b;
+  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, look, {}, {}, {}});
+  put_matrix(bucket->matrices, m);
+  put_color(bucket->colors, c);
+  bucket->offsets.push_back(offset.x);
+  bucket->offsets.push_back(offset.y);
+}
+
+void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
+  if (kind == Kind::Line) return add_line(static_cast<const engine::LineRenderer&>(r));
+  if (kind == Kind::Particles) return add_burst(static_cast<const engine::ParticleSystem&>(r));
+  const engine::Object& o = r.object();
+  if (kind == Kind::Sprite) {
+    const Color c = static_cast<const engine::SpriteRenderer&>(r).color();
+    add_instance(Primitive::Quad, look_of(c), o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
+    return;
+  }
+  std::string_view mesh;
+  if (kind == Kind::Mesh) mesh = static_cast<const engine::MeshRenderer&>(r).mesh;
+  if (kind == Kind::SkinnedMesh) mesh = static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
+  const Color color = main_color(r);
+  const Primitive p = primitive_of(mesh);
+  const auto& materials = r.shared_materials();
+  const bool textured = !materials.empty() && materials.front() &&
+                        !materials.front()->get_texture(engine::Material::kMainTex).empty();
+  const int look = look_of(color) | (textured ? kTextured : 0);
+  if (p == Primitive::FittedBox)
+    add_instance(p, look, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
+  else
+    add_instance(p, look, o.world_matrix(), color, main_offset(r));
+}
+
+void SceneView::add_line(const engine::LineRenderer& l) {
+  const auto& points = l.positions();
+  if (points.size() < 2) return;
+  ++line_count_;
+  lines_.push_back(float(points.size()));
+  lines_.push_back(l.start_width);
+  lines_.push_back(l.end_width);
+  put_color(lines_, l.start_color);
+  put_color(lines_, l.end_color);
+  const Affine& m = l.object().world_matrix();
+  for (const Vec3& p : points) put_point(lines_, l.use_world_space ? p : m.point(p));
+}
+
+void SceneView::add_burst(const engine::ParticleSystem& ps) {
+  if (!ps.is_playing()) return;
+  const float length = std::max(ps.duration + ps.start_lifetime, 0.05f);
+  float age = ps.time();
+  if (ps.loop && ps.duration > 0) age = std::fmod(age, ps.duration);
+  const engine::Object& o = ps.object();
+  const Vec3 scale = o.lossy_scale();
+  const Vec3 e = ps.local_bounds().extents;
+  const float size =
+      2 * std::max({std::fabs(e.x * scale.x), std::fabs(e.y * scale.y), std::fabs(e.z * scale.z)});
+  put_point(bursts_, o.transform_point(ps.local_bounds().center));
+  bursts_.push_back(age);
+  bursts_.push_back(length);
+  put_color(bursts_, main_color(ps));
+  bursts_.push_back(size);
+  bursts_.push_back(float(ps.handle_id().index % 4096));
+}
+
+void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                                  const engine::Canvas* canvas) {
+  const engine::Object& o = g.object();
+  if (kind == Kind::Text) {
+    const auto* text = static_cast<const engine::Text*>(&g);
+    if (text->text().empty()) return;
+    const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
+    put_point(labels_, rect ? box_of(corners_of(*rect)).center : o.position());
+    labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
+    put_color(labels_, g.color());
+    labels_.push_back(float(add_text(text->text())));
+    return;
+  }
+  const auto* image =
+      kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
+  if (!image || !rect) return;
+  float fx = 1, fy = 1;
+  if (image->type == engine::Image::Type::Filled) {
+    if (image->fill_method == engine::Image::FillMethod::Vertical)
+      fy = image->fill_amount();
+    else
+      fx = image->fill_amount();
+  }
+  if (fx <= 0 || fy <= 0) return;
+  const Color c = g.color();
+  add_instance(Primitive::Quad, look_of(c), quad_on(corners_of(*rect).p, fx, fy), c, {});
+}
+
+// ---- effects ---------------------------------------------------------------------------------------
+
+void SceneView::add_effects() {
+  const auto* record = engine_.find_service<engine::FeedbackRecord>();
+  if (!record) return;
+  // Plays beyond the record's capacity since the last build are gone: hand on the ones it kept.
+  const auto& plays = record->plays();
+  const auto fresh = std::size_t(std::min<std::uint64_t>(record->total() - feedback_seen_, plays.size()));
+  feedback_seen_ = record->total();
+  for (std::size_t i = plays.size() - fresh; i < plays.size(); ++i) {
+    for (const engine::FeedbackPlayer* player : feedback_players_) {
+      if (player->feedback_name() != plays[i].name) continue;
+      std::string steps;
+      for (const auto& step : player->steps) steps += (steps.empty() ? "" : "\n") + step;
+      effects_.push_back(float(add_text(steps)));
+      break;
+    }
+  }
+}
+
+// ---- the user interface --------------------------------------------------------------------------
+
+void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                               int control) {
+  const engine::Object& o = g.object();
+  const Vec3 scale = o.lossy_scale();
+  // The unturned rectangle around its centre, and its turn (a spinning wheel, a tilted label).
+  Vec3 centre = o.position();
+  float width = 0, height = 0, turn = 0;
+  if (rect) {
+    const Corners c = corners_of(*rect);
+    const Vec3 x = c.p[3] - c.p[0], y = c.p[1] - c.p[0];
+    centre = (c.p[0] + c.p[2]) * 0.5f;
+    width = std::sqrt(x.x * x.x + x.y * x.y);
+    height = std::sqrt(y.x * y.x + y.y * y.y);
+    turn = width > 0 ? std::atan2(x.y, x.x) * engine::kRad2Deg : 0.0f;
+  }
+  const auto* text = kind == Kind::Text ? static_cast<const engine::Text*>(&g) : nullptr;
+  const auto* image =
+      kind == Kind::Image || kind == Kind::ProceduralImage ? static_cast<const engine::Image*>(&g) : nullptr;
+  const auto* procedural =
+      kind == Kind::ProceduralImage ? static_cast<const engine::ProceduralImage*>(&g) : nullptr;
+  ui_.push_back(float(int(procedural ? UiKind::ProceduralImage : text ? UiKind::Text : UiKind::Image)));
+  ui_.push_back(centre.x - width / 2);
+  ui_.push_back(centre.y - height / 2);
+  ui_.push_back(width);
+  ui_.push_back(height);
+  put_color(ui_, g.color());
+  ui_.push_back(image ? image->fill_amount() : 1.0f);
+  ui_.push_back(image ? float(int(image->type) * 4 + int(image->fill_method)) : 0.0f);
+  ui_.push_back(image && !image->sprite().empty() ? float(name_id(image->sprite())) : -1.0f);
+  ui_.push_back(text ? float(add_text(text->text())) : -1.0f);
+  ui_.push_back(text ? text->font_size() * std::fabs(scale.y) : 0.0f);
+  ui_.push_back(float(control));
+  ui_.push_back(procedural ? procedural->corner_radius * std::fabs(scale.x) : 0.0f);
+  ui_.push_back(procedural ? procedural->border_width * std::fabs(scale.x) : 0.0f);
+  const bool gradient = procedural && procedural->gradient().enabled;
+  ui_.push_back(gradient ? float(int(procedural->gradient().direction)) : -1.0f);
+  put_color(ui_, gradient ? procedural->gradient().from : Color::clear());
+  put_color(ui_, gradient ? procedural->gradient().to : Color::clear());
+  ui_.push_back(gradient ? procedural->gradient().offset : 0.0f);
+  ui_.push_back(float(name_id(o.name())));
+  ui_.push_back(turn);
+}
+
+int SceneView::add_text(const std::string& text) {
+  if (text_count_ > 0) next_texts_.push_back(kTextSeparator);
+  next_texts_ += text;
+  return text_count_++;
+}
+
+int SceneView::name_id(const std::string& name) {
+  auto it = name_ids_.find(name);
+  if (it != name_ids_.end()) return it->second;
+  const int id = int(name_ids_.size());
+  if (id > 0) names_.push_back('\n');
+  for (char ch : name) names_.push_back(ch == '\n' ? ' ' : ch);
+  name_ids_.emplace(name, id);
+  ++names_version_;
+  return id;
+}
+
+bool SceneView::press(int index) {
+  if (index < 0 || index >= int(control_refs_.size())) return false;
+  engine::Selectable* s = control_refs_[std::size_t(index)].get();
+  if (!s) return false;
+  if (auto* button = dynamic_cast<engine::Button*>(s)) return button->click();
+  if (auto* toggle = dynamic_cast<engine::Toggle*>(s)) return toggle->press();
+  return false;
+}
+
+}  // namespace web

@@ -1,0 +1,160 @@
+#pragma once
+// SceneView: a compact picture of what the engine's scene shows, rebuilt each frame for a front end
+// that draws it (the browser page). It reads only the engine's plain component state (renderers,
+// lines, particle systems, cameras, canvases and their graphics and controls), so whatever the game
+// adds to the scene is drawn without changes here.
+//
+// Coordinates are those of the page's renderer (right-handed, z towards the viewer): the engine's
+// left-handed world is mirrored in z, x right and y up kept. Screen rectangles are the engine's
+// screen pixels (origin bottom-left).
+//
+// The view is one float array (data()), laid out in sections, plus two strings:
+//   header  kHeaderFloats: version, bucket count, line count, burst count, label count,
+//           UI element count, control count, camera present (0/1), effect count, master volume
+//           (0..1), haptic amplitude (0..1, 0 while vibration is off)
+//   camera  kCameraFloats: position xyz, rotation quaternion xyzw, vertical fov (degrees), near,
+//           far, orthographic (0/1), orthographic half height. The main camera; where the camera rig
+//           drives no camera object, the live virtual camera's wanted placement.
+//   buckets per bucket: primitive, look (kTranslucent | kTextured), count n; then n 4x4
+//           column-major matrices, n colours (rgba), n main texture offsets (xy)
+//   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
+//   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
+//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index
+//   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
+//           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
+//           control index, corner radius (px), border width (px), gradient direction (-1 none),
+//           gradient from rgba, gradient to rgba, gradient offset, object name id, turn (degrees,
+//           counter-clockwise about the rectangle's centre; the rect is the unturned one)
+//   controls kControlFloats each: kind (1 button, 2 toggle), on (0/1), interactable (0/1), object name id
+//   effects one float each: the text index of the steps of a feedback player played since the last
+//           build (its authored steps joined by '\n', such as "haptic light\nshake camera")
+// texts(): the frame's texts joined by kTextSeparator (labels, the UI's, effects), indexed from 0.
+// names(): sprite and object names joined by '\n', indexed from 0; only grows (names_version()).
+//
+// Meshes: a MeshRenderer or SkinnedMeshRenderer whose mesh name names a primitive (case ignored:
+// "cube"/"box", "sphere", "cylinder", "capsule", "plane", "quad") is that primitive at its natural
+// size (box and sphere 1, cylinder and capsule 1 wide and 2 tall, plane 10 x 10 facing up, quad 1 x 1
+// facing -z) placed by the object; any other mesh is a box filling the renderer's local bounds.
+// Sprite renderers and images on world canvases are quads. Texts outside overlay canvases are labels;
+// outside any canvas a text is font_size / 10 world units tall at scale 1.
+//
+// Not drawn: materials beyond the main colour and texture offset, blend shapes, lighting settings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/camera.hpp"
+#include "platform/engine.hpp"
+#include "platform/feedback.hpp"
+#include "platform/render.hpp"
+#include "platform/ui.hpp"
+
+namespace web {
+
+enum class Primitive : int { Box = 0, Sphere, Cylinder, Capsule, Plane, Quad, FittedBox };
+/// The primitive a mesh name stands for (FittedBox when it names none).
+Primitive primitive_of(std::string_view mesh_name);
+
+enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
+
+class SceneView {
+ public:
+  static constexpr int kVersion = 1;
+  static constexpr int kHeaderFloats = 11;
+  static constexpr int kCameraFloats = 12;
+  static constexpr int kBurstFloats = 11;
+  static constexpr int kLabelFloats = 9;
+  static constexpr int kUiFloats = 29;
+  static constexpr int kControlFloats = 4;
+  static constexpr char kTextSeparator = '\x1e';
+  static constexpr int kTranslucent = 1;  ///< look bit: the main colour's alpha is below 1
+  static constexpr int kTextured = 2;     ///< look bit: the material has a main texture
+
+  explicit SceneView(engine::Engine& engine) : engine_(engine) {}
+
+  /// Rebuilds the view from the scene as it is now (call after Engine::tick).
+  void build();
+
+  [[nodiscard]] const std::vector<float>& data() const { return data_; }
+  [[nodiscard]] const std::string& texts() const { return texts_; }
+  /// Grows whenever texts() differs from the previous build.
+  [[nodiscard]] std::uint32_t texts_version() const { return texts_version_; }
+  [[nodiscard]] const std::string& names() const { return names_; }
+  [[nodiscard]] std::uint32_t names_version() const { return names_version_; }
+
+  /// Presses control `index` of the last build as the player would: clicks a button, flips a
+  /// toggle. False when the index is unknown, the control is gone or it is not interactable.
+  bool press(int index);
+
+ public:
+  // What a component is to the view; found with dynamic_cast once per class, then cached (casts
+  // are the view's main cost in the browser). Ranges: renderers, graphics, controls.
+  enum class Kind : std::uint8_t {
+    None,
+    Mesh,
+    SkinnedMesh,
+    Sprite,
+    Line,
+    Particles,
+    OtherRenderer,
+    Text,
+    Image,
+    ProceduralImage,
+    OtherGraphic,
+    Button,
+    Toggle,
+    OtherSelectable,
+    Canvas,
+    Feedback,
+    Rect
+  };
+
+ private:
+  struct Bucket {
+    Primitive primitive;
+    int look;
+    std::vector<float> matrices, colors, offsets;
+  };
+
+  Kind kind_of(const engine::Component& c);
+  struct Context {
+    const engine::Canvas* canvas = nullptr;  // the nearest canvas
+    int control = -1;                        // the nearest control at or above
+  };
+  void walk_world(const engine::Object& o, const engine::Canvas* canvas);
+  void walk_ui(const engine::Object& o, Context ctx);
+  void add_renderer(const engine::Renderer& r, Kind kind);
+  void add_instance(Primitive p, int look, const engine::Affine& m, engine::Color c, engine::Vec2 offset);
+  void add_line(const engine::LineRenderer& l);
+  void add_burst(const engine::ParticleSystem& ps);
+  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
+                         const engine::Canvas* canvas);
+  void add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect, int control);
+  int add_text(const std::string& text);
+  int name_id(const std::string& name);
+  void write_camera(const engine::Camera* camera);
+  void add_effects();
+
+  engine::Engine& engine_;
+  const engine::Camera default_lens_;  // the lens settings when the scene has no camera
+  std::vector<float> data_;
+  std::vector<Bucket> buckets_;
+  std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;
+  std::vector<const engine::FeedbackPlayer*> feedback_players_;
+  std::uint64_t feedback_seen_ = 0;  // feedback plays handed on so far
+  int line_count_ = 0;
+  std::vector<const engine::Canvas*> overlays_;
+  std::vector<engine::Ref<engine::Selectable>> control_refs_;
+  std::string texts_, next_texts_;
+  int text_count_ = 0;
+  std::uint32_t texts_version_ = 0;
+  std::string names_;
+  std::unordered_map<std::string, int> name_ids_;
+  std::unordered_map<const std::type_info*, Kind> kinds_;
+  std::uint32_t names_version_ = 0;
+};
+
+}  // namespace web

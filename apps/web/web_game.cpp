@@ -1,0 +1,104 @@
+#include "apps/web/web_game.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "content/game_scene.hpp"
+#include "core/core.hpp"
+#include "core/game_data.hpp"
+#include "core/level_manager.hpp"
+#include "core/ui_manager.hpp"
+#include "platform/camera.hpp"
+#include "platform/input.hpp"
+#include "platform/ui.hpp"
+
+namespace web {
+namespace {
+
+const engine::Object* find_tagged(const engine::Object& o, std::string_view tag) {
+  if (!o.active_in_hierarchy()) return nullptr;
+  if (o.compare_tag(tag)) return &o;
+  for (const auto& child : o.children())
+    if (auto* found = find_tagged(*child, tag)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed)
+    : engine_(std::make_unique<engine::Engine>(
+          engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed})),
+      view_(*engine_) {
+  Ravelio::Content::RegisterGame(*engine_);
+  engine_->load_scene_now(Ravelio::Content::kGameScene);
+  view_.build();
+}
+
+void WebGame::frame(float dt, int steps) {
+  dt = std::clamp(dt, 0.0f, kMaxFrame);
+  for (int i = 0; i < std::max(steps, 1); ++i) {
+    engine_->tick(dt);
+    most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
+  }
+  view_.build();
+}
+
+void WebGame::pointer(PointerKind kind, int id, float x, float y) {
+  auto& input = engine_->service<engine::Input>();
+  const engine::Vec2 at{x, y};
+  switch (kind) {
+    case PointerKind::Hover:
+      input.set_pointer(at);
+      break;
+    case PointerKind::Down:
+      input.touch_down(id, at);
+      break;
+    case PointerKind::Move:
+      input.touch_move(id, at);
+      break;
+    case PointerKind::Up:
+      input.touch_move(id, at);
+      input.touch_up(id);
+      break;
+    case PointerKind::Scroll:
+      input.scroll(y);
+      break;
+  }
+}
+
+void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }
+
+std::string WebGame::status() const {
+  using Ravelio::Main::CORE;
+  nlohmann::json s;
+  s["frame"] = engine_->time().frame_count;
+  if (CORE::DATA) {
+    s["state"] = static_cast<int>(CORE::DATA->GameState());
+    s["money"] = CORE::DATA->Money();
+  }
+  if (CORE::UI) {
+    const engine::Object* success = CORE::UI->sucsessGame.get();
+    s["success"] = success && success->active_in_hierarchy();
+  }
+  if (CORE::LEVELMANAGER) {
+    s["level"] = CORE::LEVELMANAGER->currentLevel + 1;
+    s["levels"] = CORE::LEVELMANAGER->levelDataCount + CORE::LEVELMANAGER->levelObjectCount;
+  }
+  nlohmann::json panels = nlohmann::json::array();
+  const engine::Object* player = nullptr;
+  for (const auto& root : engine_->roots()) {
+    if (!player) player = find_tagged(*root, "Player");
+    auto* canvas = root->get_component<engine::Canvas>();
+    if (!canvas || !root->active_in_hierarchy() ||
+        canvas->render_mode != engine::Canvas::RenderMode::ScreenSpaceOverlay)
+      continue;
+    for (const auto& child : root->children())
+      if (child->active_in_hierarchy()) panels.push_back(child->name());
+  }
+  s["panels"] = std::move(panels);
+  s["playerX"] = player ? nlohmann::json(player->position().x) : nlohmann::json(nullptr);
+  s["mostFingers"] = most_fingers_;
+  return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace web

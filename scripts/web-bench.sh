@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Figures of the browser build, printed (not asserted): page load to first frame in headless
+# chromium, the frame cost of the same frames of play in WebAssembly (node) against native, the
+# .wasm size raw and gzipped, and the one-file export's size.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --web --browser
+bash scripts/web.sh --single-file
+export NODE_PATH=/usr/share/nodejs
+log=build/web/build.log
+cmake --build build/web --target ravelio_frame_cost >> "$log" 2>&1 || { echo "web-bench: see $log" >&2; exit 1; }
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=OFF > /dev/null
+cmake --build build/release --target ravelio_frame_cost > /dev/null
+native=$(build/release/apps/web/ravelio_frame_cost assets 5000)
+wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 5000)
+echo "$native"
+echo "$wasm"
+figure() { sed -nE "s/^$2: ([0-9.]+) us.*/\1/p" <<< "$1"; }
+awk -v n="$(figure "$native" 'frame cost')" -v w="$(figure "$wasm" 'frame cost')" \
+    -v vn="$(figure "$native" 'view of 1000 objects')" -v vw="$(figure "$wasm" 'view of 1000 objects')" \
+  'BEGIN { printf "wasm against native: engine frame %.2fx, view of 1000 objects %.2fx (goal 1.5x)\n", w / n, vw / vn }'
+cd web && node test/bench.mjs ../build/web/dist

@@ -1,0 +1,88 @@
+// The game as the page drives it: the real game scene, pointer input reaching the engine's fingers,
+// a control press changing a stored setting, and the store's copy handed on after each write.
+#include "apps/web/web_game.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/game_data.hpp"
+#include "platform/input.hpp"
+#include "platform/prefs.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+std::string read(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int control_named(const web::SceneView& view, const std::string& name) {
+  const auto& d = view.data();
+  // The controls come just before the effects; their last float is the object's name id.
+  std::vector<std::string> names;
+  std::stringstream s(view.names());
+  for (std::string line; std::getline(s, line);) names.push_back(line);
+  const int count = int(d[6]);
+  const std::size_t first =
+      d.size() - std::size_t(d[8]) - std::size_t(count) * web::SceneView::kControlFloats;
+  for (int i = 0; i < count; ++i) {
+    const int id = int(d[first + std::size_t(i) * web::SceneView::kControlFloats + 3]);
+    if (names.at(std::size_t(id)) == name) return i;
+  }
+  return -1;
+}
+
+TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
+  const auto data = testing_support::temp_dir("web-game-data");
+  std::filesystem::path assets = RAVELIO_ASSETS_DIR;
+  engine::log::Capture quiet;
+  web::WebGame game(data, assets, 1);
+  game.resize(390, 844);
+  std::vector<std::string> copies;
+  engine::prefs(game.engine()).on_written = [&](const std::string& text) { copies.push_back(text); };
+  game.frame(1.0f / 60);
+
+  game.pointer(web::PointerKind::Down, 7, 200, 300);
+  game.frame(1.0f / 60);
+  game.pointer(web::PointerKind::Move, 7, 260, 300);
+  game.frame(1.0f / 60);
+  const auto& fingers = game.engine().service<engine::Input>().fingers();
+  ASSERT_EQ(fingers.size(), 1u);
+  EXPECT_EQ(fingers[0].screen_delta().x, 60.0f);
+  game.pointer(web::PointerKind::Up, 7, 260, 300);
+  game.frame(1.0f / 60);
+  EXPECT_TRUE(game.engine().service<engine::Input>().fingers().empty());
+
+  auto status = nlohmann::json::parse(game.status());
+  EXPECT_EQ(status["mostFingers"], 1);
+  EXPECT_EQ(status["state"], 0);
+  EXPECT_EQ(status["level"], 1);
+  EXPECT_TRUE(status["playerX"].is_number()) << "the hand is in the scene";
+  EXPECT_EQ(status["success"], false);
+  EXPECT_EQ(status["panels"], nlohmann::json::array({"PanelGame", "Settings"}));
+
+  const int sound = control_named(game.view(), "SoundToggle");
+  ASSERT_GE(sound, 0);
+  const bool was_on = Ravelio::Main::CORE::DATA->Sound();
+  copies.clear();
+  EXPECT_TRUE(game.press(sound));
+  game.frame(1.0f / 60);
+  EXPECT_EQ(Ravelio::Main::CORE::DATA->Sound(), !was_on);
+  ASSERT_EQ(copies.size(), 1u) << "one copy at the end of the changing frame";
+  EXPECT_EQ(copies[0], read(engine::prefs(game.engine()).path()));
+  game.frame(1.0f / 60);
+  EXPECT_EQ(copies.size(), 1u) << "no copy without a change";
+
+  // Frames too long are cut: a tab back from the background does not leap ahead.
+  const double before = game.engine().time().time;
+  game.frame(5.0f);
+  EXPECT_NEAR(game.engine().time().time - before, web::WebGame::kMaxFrame, 1e-6);
+}
+
+}  // namespace

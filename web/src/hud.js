@@ -1,0 +1,129 @@
+// The HTML layer of the user interface: every graphic of the overlay canvases as an element, in
+// drawing order, placed on its rectangle. Elements of a button or toggle take presses and hand them
+// to the engine's control; the rest let the pointer through to the game.
+import { CONTROL, UI } from './layout.js';
+import { rgba } from './world.js';
+
+const UiKind = { Text: 1, Image: 2, ProceduralImage: 3 };
+const FillType = { Simple: 0, Sliced: 1, Filled: 2 };
+const GRADIENT = ['to right', 'to top', 'to top right', 'radial'];
+
+export class Hud {
+  constructor(root, press) {
+    this.root = root;
+    this.items = [];
+    this.press = press;
+    // A press is taken on release over the same control, as the engine's buttons do.
+    root.addEventListener('pointerdown', (e) => {
+      const el = e.target.closest('[data-control]');
+      if (!el) return;
+      e.stopPropagation();
+      this.down = el.dataset.control;
+    });
+    root.addEventListener('pointerup', (e) => {
+      const el = e.target.closest('[data-control]');
+      if (el && el.dataset.control === this.down) this.press(Number(el.dataset.control));
+      this.down = undefined;
+    });
+  }
+
+  draw(v, s, texts, names, screenHeight) {
+    for (let k = 0; k < s.uiCount; ++k) this.drawOne(k, v, s.ui + UI * k, s, texts, names, screenHeight);
+    for (let k = s.uiCount; k < this.items.length; ++k) this.items[k].el.style.display = 'none';
+  }
+
+  drawOne(k, v, at, s, texts, names, screenHeight) {
+    const item = this.item(k);
+    const el = item.el, st = el.style;
+    const kind = v[at], control = v[at + 14];
+    const key = [kind, v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], v[at + 6], v[at + 7], v[at + 8],
+                 v[at + 9], v[at + 10], v[at + 11], v[at + 12], v[at + 13], control, v[at + 15], v[at + 16],
+                 v[at + 17], v[at + 27], v[at + 28]].join(',') + (control >= 0 ? this.controlKey(v, s, control) : '') +
+                (kind === UiKind.Text ? texts[v[at + 12]] : '');
+    st.display = '';
+    if (item.key === key) return;  // unchanged since the last frame
+    item.key = key;
+    const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
+    st.left = x + 'px';
+    st.top = screenHeight - y - h + 'px';
+    st.width = w + 'px';
+    st.height = h + 'px';
+    st.zIndex = String(k);
+    // The engine turns counter-clockwise with y up; CSS turns clockwise with y down.
+    st.transform = v[at + 28] ? `rotate(${(-v[at + 28]).toFixed(2)}deg)` : '';
+    const name = names[v[at + 27]] ?? '';
+    el.dataset.name = name;
+    let cls = 'ui';
+    if (kind === UiKind.Text) {
+      cls += ' text';
+      el.textContent = texts[v[at + 12]] ?? '';
+      st.color = rgba(v, at + 5);
+      st.fontSize = Math.max(v[at + 13], 1).toFixed(1) + 'px';
+      st.background = 'none';
+    } else {
+      this.paintImage(el, v, at, name, control >= 0 && v[s.controls + CONTROL * control] === 2);
+    }
+    if (control >= 0) {
+      const c = s.controls + CONTROL * control;
+      cls += ' press';
+      if (v[c] === 2 && v[c + 1] === 0) cls += ' off';
+      if (v[c + 2] === 0) cls += ' disabled';
+      el.dataset.control = String(control);
+      el.dataset.controlName = names[v[c + 3]] ?? '';
+      el.setAttribute('role', v[c] === 2 ? 'switch' : 'button');
+      if (v[c] === 2) el.setAttribute('aria-checked', v[c + 1] === 1 ? 'true' : 'false');
+    } else {
+      delete el.dataset.control;
+      el.removeAttribute('role');
+    }
+    el.className = cls;
+  }
+
+  controlKey(v, s, control) {
+    const c = s.controls + CONTROL * control;
+    return `|${v[c]},${v[c + 1]},${v[c + 2]}`;
+  }
+
+  // Images are drawn from their colours: no art is shipped. A filled image shows its fill amount;
+  // a procedural image has its rounded corners, border and gradient; a toggle's image names it.
+  paintImage(el, v, at, name, isToggle) {
+    const st = el.style;
+    const color = rgba(v, at + 5);
+    const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
+    st.borderRadius = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
+    st.border = border > 0 ? `${border}px solid ${color}` : 'none';
+    if (gradient >= 0) {
+      const from = rgba(v, at + 18), to = rgba(v, at + 22);
+      st.background = gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`;
+    } else {
+      st.background = border > 0 ? 'none' : color;
+    }
+    const fill = v[at + 9], mode = v[at + 10];
+    const type = Math.floor(mode / 4), method = mode % 4;
+    if (type === FillType.Filled && fill < 1) {
+      const cut = ((1 - fill) * 100).toFixed(2) + '%';
+      const deg = (fill * 360).toFixed(1);
+      st.clipPath = method === 0 ? `inset(0 ${cut} 0 0)` : method === 1 ? `inset(${cut} 0 0 0)` : '';
+      st.maskImage = method === 2 ? `conic-gradient(#000 ${deg}deg, transparent ${deg}deg)` : '';
+    } else {
+      st.clipPath = '';
+      st.maskImage = '';
+    }
+    el.textContent = '';
+    if (isToggle) {
+      const label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name.replace(/Toggle$/, '');
+      el.appendChild(label);
+    }
+  }
+
+  item(k) {
+    while (this.items.length <= k) {
+      const el = document.createElement('div');
+      this.root.appendChild(el);
+      this.items.push({ el, key: '' });
+    }
+    return this.items[k];
+  }
+}

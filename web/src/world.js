@@ -1,0 +1,289 @@
+// The 3D view: draws the engine's scene with three.js from the frame's view. Repeated shapes are
+// instanced (one draw call per primitive and blend), beams are bright flickering tubes, effects are
+// short bursts of sparks, world texts are HTML labels facing the camera. No shadows.
+import {
+  AdditiveBlending, BoxGeometry, CapsuleGeometry, Color, ColorManagement, CylinderGeometry, DirectionalLight,
+  DoubleSide, DynamicDrawUsage, Fog, HemisphereLight, InstancedBufferAttribute, InstancedMesh, LinearSRGBColorSpace,
+  Matrix4, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
+  PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector3, WebGLRenderer,
+} from 'three';
+import { BURST, LABEL, Look, Primitive } from './layout.js';
+
+// Colours arrive as the game authored them: shown as they are, without colour management.
+ColorManagement.enabled = false;
+
+const SKY = 0x7cc8f2;
+const SPARKS_PER_BURST = 10;
+
+function geometries() {
+  const plane = new PlaneGeometry(10, 10);
+  plane.rotateX(-Math.PI / 2);  // facing up
+  return {
+    [Primitive.Box]: new BoxGeometry(1, 1, 1),
+    [Primitive.Sphere]: new SphereGeometry(0.5, 20, 14),
+    [Primitive.Cylinder]: new CylinderGeometry(0.5, 0.5, 2, 20),
+    [Primitive.Capsule]: new CapsuleGeometry(0.5, 1, 6, 16),
+    [Primitive.Plane]: plane,
+    [Primitive.Quad]: new PlaneGeometry(1, 1),
+    [Primitive.FittedBox]: new BoxGeometry(1, 1, 1),
+  };
+}
+
+// A textured material has no picture here: it shows stripes that scroll with the texture offset
+// of each instance (conveyors and speed strips move).
+function striped(material) {
+  material.onBeforeCompile = (shader) => {
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', '#include <common>\nattribute vec2 instanceOffset;\nvarying float vStripe;')
+      .replace('#include <begin_vertex>',
+               '#include <begin_vertex>\nvStripe = (position.z + 0.5 + instanceOffset.y + instanceOffset.x) * 4.0;');
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', '#include <common>\nvarying float vStripe;')
+      .replace('#include <color_fragment>', '#include <color_fragment>\ndiffuseColor.rgb *= mix(0.7, 1.0, step(0.5, fract(vStripe)));');
+  };
+  material.customProgramCacheKey = () => 'striped';
+  return material;
+}
+
+// An instanced mesh that grows when more instances come than it has room for.
+class Batch {
+  constructor(scene, geometry, material, offsets = false) {
+    this.scene = scene; this.material = material; this.offsets = offsets;
+    this.geometry = offsets ? geometry.clone() : geometry;  // the offsets are an attribute of its own
+    this.capacity = 0; this.mesh = null;
+  }
+  reserve(n) {
+    if (n <= this.capacity) return this.mesh;
+    if (this.mesh) { this.scene.remove(this.mesh); this.mesh.dispose(); }
+    this.capacity = Math.max(16, 2 ** Math.ceil(Math.log2(n)));
+    if (this.offsets) {
+      const offsets = new InstancedBufferAttribute(new Float32Array(this.capacity * 2), 2);
+      offsets.setUsage(DynamicDrawUsage);
+      this.geometry.setAttribute('instanceOffset', offsets);
+    }
+    this.mesh = new InstancedMesh(this.geometry, this.material, this.capacity);
+    this.mesh.instanceMatrix.setUsage(DynamicDrawUsage);
+    this.mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(this.capacity * 3), 3);
+    this.mesh.instanceColor.setUsage(DynamicDrawUsage);
+    this.mesh.frustumCulled = false;  // instances move every frame; the batch's box would be stale
+    this.scene.add(this.mesh);
+    return this.mesh;
+  }
+  show(n) {
+    if (!this.mesh) return;
+    this.mesh.count = n;
+    this.mesh.visible = n > 0;
+    this.mesh.instanceMatrix.needsUpdate = true;
+    this.mesh.instanceColor.needsUpdate = true;
+    if (this.offsets) this.geometry.getAttribute('instanceOffset').needsUpdate = true;
+  }
+}
+
+export class World {
+  constructor(canvas, labelLayer) {
+    this.canvas = canvas;
+    this.labelLayer = labelLayer;
+    this.renderer = new WebGLRenderer({ canvas, antialias: window.devicePixelRatio < 2, powerPreference: 'high-performance' });
+    this.renderer.outputColorSpace = LinearSRGBColorSpace;
+    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    this.renderer.shadowMap.enabled = false;
+    this.scene = new Scene();
+    this.scene.background = new Color(SKY);
+    this.scene.fog = new Fog(SKY, 60, 220);
+    this.scene.add(new HemisphereLight(0xffffff, 0x667788, 1.6));
+    const sun = new DirectionalLight(0xffffff, 1.4);
+    sun.position.set(-3, 10, 4);
+    this.scene.add(sun);
+    this.perspective = new PerspectiveCamera(60, 1, 0.3, 1000);
+    this.ortho = new OrthographicCamera(-1, 1, 1, -1, 0.3, 1000);
+    this.camera = this.perspective;
+
+    const geo = geometries();
+    this.batches = new Map();
+    for (const key of Object.keys(geo)) {
+      const p = Number(key);
+      const flat = p === Primitive.Quad || p === Primitive.Plane;
+      for (let look = 0; look < 4; ++look) {
+        const glass = (look & Look.Translucent) !== 0;
+        const options = glass ? { transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide } : flat ? { side: DoubleSide } : {};
+        const material = new MeshLambertMaterial(options);
+        const textured = (look & Look.Textured) !== 0;
+        this.batches.set(p * 4 + look, new Batch(this.scene, geo[p], textured ? striped(material) : material, textured));
+      }
+    }
+    const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
+    const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
+    this.beamCore = new Batch(this.scene, tube, glow(0.95));
+    this.beamHalo = new Batch(this.scene, tube, glow(0.3));
+    this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
+
+    this.labels = [];
+    this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
+    this.s = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
+    this.time = 0;
+  }
+
+  resize(width, height) {
+    this.renderer.setSize(width, height, false);
+    this.width = width; this.height = height;
+  }
+
+  /** Draws one frame of the view `v` (see layout.js) with the frame's texts. */
+  draw(v, s, texts, dt) {
+    this.time += dt;
+    this.placeCamera(v, s);
+    const used = new Set();
+    for (const b of s.buckets) {
+      const key = b.primitive * 4 + b.look;
+      const batch = this.batches.get(key);
+      if (!batch) continue;
+      used.add(key);
+      const mesh = batch.reserve(b.count);
+      mesh.instanceMatrix.array.set(v.subarray(b.matrices, b.matrices + 16 * b.count));
+      const colors = mesh.instanceColor.array;
+      for (let i = 0; i < b.count; ++i) {
+        colors[3 * i] = v[b.colors + 4 * i];
+        colors[3 * i + 1] = v[b.colors + 4 * i + 1];
+        colors[3 * i + 2] = v[b.colors + 4 * i + 2];
+      }
+      if (batch.offsets) mesh.geometry.getAttribute('instanceOffset').array.set(v.subarray(b.offsets, b.offsets + 2 * b.count));
+      batch.show(b.count);
+    }
+    for (const [key, batch] of this.batches) if (!used.has(key)) batch.show(0);
+    this.drawBeams(v, s);
+    this.drawBursts(v, s);
+    this.renderer.render(this.scene, this.camera);
+    this.drawLabels(v, s, texts);
+  }
+
+  placeCamera(v, s) {
+    const c = s.camera;
+    const ortho = s.cameraPresent && v[c + 10] === 1;
+    const cam = ortho ? this.ortho : this.perspective;
+    const aspect = this.width / Math.max(this.height, 1);
+    if (s.cameraPresent) {
+      cam.position.set(v[c], v[c + 1], v[c + 2]);
+      cam.quaternion.set(v[c + 3], v[c + 4], v[c + 5], v[c + 6]);
+      cam.near = v[c + 8]; cam.far = v[c + 9];
+      if (ortho) {
+        const h = v[c + 11];
+        Object.assign(cam, { top: h, bottom: -h, left: -h * aspect, right: h * aspect });
+      } else {
+        cam.fov = v[c + 7];
+      }
+    } else {
+      cam.position.set(0, 8, 10);
+      cam.lookAt(0, 0, -10);
+    }
+    if (!ortho) cam.aspect = aspect;
+    cam.updateProjectionMatrix();
+    cam.updateMatrixWorld();
+    this.camera = cam;
+  }
+
+  // Each segment of a line is a tube from one point to the next; core and halo flicker.
+  drawBeams(v, s) {
+    let n = 0;
+    for (const l of s.lines) n += l.count - 1;
+    const core = this.beamCore.reserve(n), halo = this.beamHalo.reserve(n);
+    let i = 0;
+    for (const l of s.lines) {
+      const w0 = v[l.at + 1], w1 = v[l.at + 2];
+      for (let k = 0; k + 1 < l.count; ++k, ++i) {
+        const p = l.points + 3 * k;
+        this.a.set(v[p], v[p + 1], v[p + 2]);
+        this.b.set(v[p + 3], v[p + 4], v[p + 5]);
+        const t = (k + 0.5) / (l.count - 1);
+        const width = (w0 + (w1 - w0) * t) * (0.6 + 0.8 * Math.random());
+        const r = v[l.at + 3] + (v[l.at + 7] - v[l.at + 3]) * t;
+        const g = v[l.at + 4] + (v[l.at + 8] - v[l.at + 4]) * t;
+        const bl = v[l.at + 5] + (v[l.at + 9] - v[l.at + 5]) * t;
+        this.segment(core, i, width * 0.5, 0.6 + 0.6 * r, 0.6 + 0.6 * g, 0.6 + 0.6 * bl);
+        this.segment(halo, i, width * 1.6, r, g, bl);
+      }
+    }
+    this.beamCore.show(n);
+    this.beamHalo.show(n);
+  }
+
+  segment(mesh, i, radius, r, g, b) {
+    const dir = this.s.subVectors(this.b, this.a);
+    const length = dir.length();
+    if (length > 1e-6) this.q.setFromUnitVectors(this.up, dir.divideScalar(length));
+    const mid = this.a.clone().add(this.b).multiplyScalar(0.5);
+    this.m.compose(mid, this.q, this.s.set(radius, length, radius));
+    mesh.setMatrixAt(i, this.m);
+    mesh.setColorAt(i, this.c.setRGB(r, g, b));
+  }
+
+  // A burst throws sparks outwards from its centre; they shrink as it ends.
+  drawBursts(v, s) {
+    const n = s.burstCount * SPARKS_PER_BURST;
+    const mesh = this.sparks.reserve(n);
+    for (let k = 0; k < s.burstCount; ++k) {
+      const at = s.bursts + BURST * k;
+      const t = Math.min(v[at + 3] / v[at + 4], 1);
+      const size = Math.max(v[at + 9], 0.3);
+      const seed = v[at + 10];
+      for (let j = 0; j < SPARKS_PER_BURST; ++j) {
+        const h1 = fract(Math.sin(seed * 12.9898 + j * 78.233) * 43758.5453);
+        const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
+        const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
+        const reach = size * (0.3 + 1.2 * t);
+        this.a.set(v[at] + reach * Math.sin(phi) * Math.cos(theta), v[at + 1] + reach * Math.cos(phi),
+                   v[at + 2] + reach * Math.sin(phi) * Math.sin(theta));
+        const scale = size * 0.12 * (1 - t) + 0.01;
+        this.m.compose(this.a, this.q.identity(), this.s.set(scale, scale, scale));
+        mesh.setMatrixAt(k * SPARKS_PER_BURST + j, this.m);
+        mesh.setColorAt(k * SPARKS_PER_BURST + j, this.c.setRGB(v[at + 5], v[at + 6], v[at + 7]));
+      }
+    }
+    this.sparks.show(n);
+  }
+
+  // Labels are HTML over the canvas, placed at their world point and sized by their distance.
+  drawLabels(v, s, texts) {
+    const cam = this.camera;
+    const perPixel = cam.isPerspectiveCamera
+      ? this.height / (2 * Math.tan((cam.fov * Math.PI) / 360))
+      : this.height / (cam.top - cam.bottom);
+    for (let k = 0; k < s.labelCount; ++k) {
+      const at = s.labels + LABEL * k;
+      const el = this.label(k);
+      this.a.set(v[at], v[at + 1], v[at + 2]);
+      const depth = -this.b.copy(this.a).applyMatrix4(cam.matrixWorldInverse).z;
+      this.a.project(cam);
+      if (depth <= cam.near || Math.abs(this.a.x) > 1.2 || Math.abs(this.a.y) > 1.2) {
+        el.style.display = 'none';
+        continue;
+      }
+      const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
+      if (px < 4) { el.style.display = 'none'; continue; }
+      const text = texts[v[at + 8]] ?? '';
+      if (el.textContent !== text) el.textContent = text;
+      el.style.display = '';
+      el.style.fontSize = Math.min(px, 400).toFixed(1) + 'px';
+      el.style.color = rgba(v, at + 4);
+      const x = ((this.a.x + 1) / 2) * this.width, y = ((1 - this.a.y) / 2) * this.height;
+      el.style.transform = `translate(${x.toFixed(1)}px, ${y.toFixed(1)}px) translate(-50%, -50%)`;
+    }
+    for (let k = s.labelCount; k < this.labels.length; ++k) this.labels[k].style.display = 'none';
+  }
+
+  label(k) {
+    while (this.labels.length <= k) {
+      const el = document.createElement('div');
+      el.className = 'label';
+      this.labelLayer.appendChild(el);
+      this.labels.push(el);
+    }
+    return this.labels[k];
+  }
+}
+
+function fract(x) { return x - Math.floor(x); }
+
+export function rgba(v, at) {
+  const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);
+  return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${Math.min(Math.max(v[at + 3], 0), 1).toFixed(3)})`;
+}

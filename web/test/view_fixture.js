@@ -1,0 +1,60 @@
+// A page that draws a hand-made view with the page's own World and Hud: one shape of each kind the
+// test looks for, a beam, a burst, a label, a text and a button. window.fixture reads pixels back.
+import { PerspectiveCamera, Vector3 } from 'three';
+import { Hud } from '../src/hud.js';
+import { CAMERA, HEADER, sections, UI } from '../src/layout.js';
+import { World } from '../src/world.js';
+
+const W = 390, H = 844;
+const eye = new PerspectiveCamera();  // a camera: it looks down its -z
+eye.position.set(0, 4, 10);
+eye.lookAt(0, 0, 0);
+
+const v = [];
+const push = (...xs) => v.push(...xs);
+const translate = (x, y, z, s = 1) => [s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, x, y, z, 1];
+// header: 3 buckets, 1 line, 1 burst, 1 label, 2 ui elements, 1 control, a camera, no effects, volume, haptics
+push(1, 3, 1, 1, 1, 2, 1, 1, 0, 1, 1);
+push(...eye.position.toArray(), ...eye.quaternion.toArray(), 50, 0.3, 1000, 0, 5);
+push(0, 0, 1, ...translate(-2, 0, 0, 1.5), 1, 0, 0, 1, 0, 0);        // a red box
+push(1, 0, 1, ...translate(2, 0, 0, 1.5), 0, 0, 1, 1, 0, 0);         // a blue sphere
+push(0, 2, 1, ...translate(0, -2, 0, 2), 0.6, 0.6, 0.6, 1, 0, 0.3);   // a grey conveyor, textured: stripes
+push(2, 0.2, 0.2, 1, 1, 0, 1, 1, 1, 0, 1, 0, -1, 2, 0, -1, -8);        // a yellow beam from (0, -1, 2) to (0, -1, -8)
+push(0, 2.5, 0, 0.2, 0.5, 0, 1, 0, 1, 1, 42);                         // a green burst
+push(0, 2, 0, 1, 1, 1, 1, 1, 0);                                      // label: text 0
+const ui = new Array(UI).fill(0);
+Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0 });
+push(...ui);
+// a wheel turned a quarter counter-clockwise, 200 x 80 unturned, centred at (195, 500)
+const wheel = new Array(UI).fill(0);
+Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90 });
+push(...wheel);
+push(1, 0, 1, 0);                                                      // a button named "StartButton"
+if (v.length < HEADER + CAMERA) throw new Error('short view');
+
+const view = new Float32Array(v);
+document.getElementById('loading').remove();
+const game = document.getElementById('game');
+game.style.width = W + 'px';
+const world = new World(document.getElementById('view'), document.getElementById('labels'));
+world.resize(W, H);
+const presses = [];
+const hud = new Hud(document.getElementById('hud'), (c) => presses.push(c));
+const s = sections(view);
+const draw = () => { world.draw(view, s, ['x2'], 1 / 60); hud.draw(view, s, ['x2'], ['StartButton'], H); };
+draw();
+
+window.fixture = {
+  presses,
+  end: s.end, length: view.length,
+  /** The pixel (r, g, b) where the world point lands, read right after drawing. */
+  pixelAt(x, y, z) {
+    draw();
+    const p = new Vector3(x, y, z).project(world.camera);
+    const gl = world.renderer.getContext();
+    const px = Math.round(((p.x + 1) / 2) * gl.drawingBufferWidth), py = Math.round(((p.y + 1) / 2) * gl.drawingBufferHeight);
+    const out = new Uint8Array(4);
+    gl.readPixels(px, py, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);
+    return [out[0], out[1], out[2]];
+  },
+};

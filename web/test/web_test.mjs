@@ -1,0 +1,231 @@
+// The browser test: the built page in Debian's chromium on a phone-sized touch screen.
+//   node test/web_test.mjs <dist dir> <artifact dir>
+// Checks the first frame against a budget (printed), a tap, a finger drag through the DevTools
+// protocol, saved progress across a reload, missing and full storage, no console errors, and the
+// one-file export from file://. Checks that need a level to play (the success panel, a purchase in
+// the shop) run once the page reports levels; until then they say that they were skipped.
+// Gameplay runs with ?fixed: the test plays frames of 1/60 s itself instead of waiting on the clock.
+import { mkdirSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launch, open, ready, status } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const [distArg, artifactArg] = process.argv.slice(2);
+const dist = resolve(distArg ?? '../build/web/dist');
+const artifacts = resolve(artifactArg ?? '../build/web/test-artifacts');
+mkdirSync(artifacts, { recursive: true });
+const FIRST_FRAME_BUDGET_MS = Number(process.env.RAVELIO_FIRST_FRAME_BUDGET_MS ?? 3000);  // software WebGL
+const SINGLE_FILE_CAP = 1.5 * 1024 * 1024;
+const States = { PreGame: 0, Tutorial: 1, OnGame: 2, Win: 3, Fail: 4 };
+
+let failures = 0;
+const errors = [];
+function check(name, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+}
+const skip = (name, why) => console.log(`skip ${name}: ${why}`);
+
+const step = (page, n) => page.evaluate((k) => window.ravelio.step(k), n);
+const controls = (page) => page.$$eval('[data-control]', (els) => els.map((e) => ({
+  control: Number(e.dataset.control), name: e.dataset.controlName, on: !e.classList.contains('off'),
+  enabled: !e.classList.contains('disabled') })));
+
+// A finger down, held for a few frames, and lifted: a tap as a player makes it.
+async function tap(page, cdp, x, y) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await step(page, 4);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await step(page, 2);
+}
+
+async function drag(page, cdp, from, to, moves = 12) {
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from[0], y: from[1] }] });
+  await step(page, 1);
+  for (let i = 1; i <= moves; ++i) {
+    const t = i / moves;
+    const point = { x: from[0] + (to[0] - from[0]) * t, y: from[1] + (to[1] - from[1]) * t };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point] });
+    await step(page, 1);
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await step(page, 1);
+}
+
+// Presses the first interactable control whose object's name, or a text drawn on it, matches.
+async function pressNamed(page, pattern) {
+  const all = await controls(page);
+  const texts = await page.$$eval('.ui.text[data-control]', (els) => els.map((e) => [Number(e.dataset.control), e.textContent]));
+  const found = all.find((c) => c.enabled && (pattern.test(c.name ?? '') ||
+                                              texts.some(([k, t]) => k === c.control && pattern.test(t))));
+  if (!found) return null;
+  await page.evaluate((c) => window.ravelio.press(c), found.control);
+  await step(page, 2);
+  return found;
+}
+
+const server = await serve(dist);
+const browser = await launch();
+try {
+  // --- the page, its first frame, the live frame loop -----------------------------------------
+  {
+    const { context, page } = await open(browser, server.url, errors);
+    const first = await page.evaluate(() => window.ravelio.firstFrameMs);
+    console.log(`first frame: ${first.toFixed(0)} ms after navigation (budget ${FIRST_FRAME_BUDGET_MS} ms)`);
+    check('first frame within budget', first <= FIRST_FRAME_BUDGET_MS, `${first.toFixed(0)} ms`);
+    const before = await page.evaluate(() => window.ravelio.frames);
+    await page.waitForFunction((n) => window.ravelio.frames > n + 10, before, { timeout: 10000 });
+    check('the frame loop runs at the browser\'s frame rate', true);
+    check('the view canvas takes no touch gestures',
+          (await page.$eval('#view', (c) => getComputedStyle(c).touchAction)) === 'none');
+    await context.close();
+  }
+
+  // --- play: tap, drag, the level, the shop -----------------------------------------------------
+  const { context, page } = await open(browser, server.url + '?fixed', errors);
+  await ready(page, 1);
+  const cdp = await context.newCDPSession(page);
+  let s = await status(page);
+  const levels = s.levels ?? 0;
+
+  await tap(page, cdp, 195, 560);
+  s = await status(page);
+  if (levels > 0) check('a tap starts the level', s.state === States.Tutorial || s.state === States.OnGame, `state ${s.state}`);
+  else skip('a tap starts the level', 'the game has no levels yet');
+
+  const x0 = s.playerX;
+  await drag(page, cdp, [120, 600], [300, 600]);
+  s = await status(page);
+  check('a finger drag reaches the engine as a finger', s.mostFingers >= 1, `most fingers ${s.mostFingers}`);
+  if (x0 !== null && x0 !== undefined) check('a finger drag moves the hand sideways', Math.abs(s.playerX - x0) > 0.05, `x ${x0} -> ${s.playerX}`);
+  else skip('a finger drag moves the hand sideways', 'no object tagged "Player" in the scene yet');
+
+  if (levels > 0) {
+    // At most four minutes of play, a second at a time.
+    for (let i = 0; i < 240 && !s.success; ++i) {
+      await step(page, 60);
+      s = await status(page);
+    }
+    check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
+    // The shop shows between levels: leave the finish through the spin wheel, then buy.
+    const level = s.level;
+    for (let i = 0; i < 20 && s.level === level; ++i) {
+      await pressNamed(page, /claim|collect|continue|no ?thanks|next|spin/i);
+      await step(page, 30);
+      s = await status(page);
+    }
+    const money = s.money;
+    const bought = await pressNamed(page, /fire ?rate|fire ?range/i);
+    s = await status(page);
+    if (bought) check('a shop purchase changes the purse', s.money < money, `${bought.name}: ${money} -> ${s.money}`);
+    else skip('a shop purchase changes the purse', `no upgrade that can be bought at level ${s.level} with ${s.money}`);
+  } else {
+    skip('the level plays to the success panel', 'the game has no levels yet');
+    skip('a shop purchase changes the purse', 'the game has no levels yet');
+  }
+
+  // --- a desktop with a mouse -------------------------------------------------------------------
+  {
+    const desk = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const p = await desk.newPage();
+    p.on('pageerror', (e) => errors.push(`desktop: page error: ${e.message}`));
+    p.on('console', (m) => { if (m.type() === 'error') errors.push(`desktop: console: ${m.text()}`); });
+    await p.goto(server.url + '?fixed');
+    await ready(p, 1);
+    const width = await p.$eval('#game', (g) => g.clientWidth);
+    check('on a wide screen the game keeps a phone\'s shape', Math.abs(width - 450) <= 1, `${width} px wide`);
+    const box = await p.$eval('#view', (c) => { const r = c.getBoundingClientRect(); return { x: r.left, y: r.top }; });
+    await p.mouse.move(box.x + 100, box.y + 500);
+    await p.mouse.down();
+    for (let i = 1; i <= 6; ++i) { await p.mouse.move(box.x + 100 + 30 * i, box.y + 500); await step(p, 1); }
+    await p.mouse.up();
+    await step(p, 1);
+    check('a mouse drag steers like a finger', (await status(p)).mostFingers >= 1);
+    await desk.close();
+  }
+
+  // --- saved progress -------------------------------------------------------------------------
+  const toggle = await pressNamed(page, /sound/i);
+  check('the sound toggle can be pressed', !!toggle);
+  await step(page, 2);
+  s = await status(page);
+  const saved = await page.evaluate(() => localStorage.getItem('ravelio:/data/store.json'));
+  check('the store is kept in localStorage', !!saved && saved.includes('"version"'));
+  await page.screenshot({ path: join(artifacts, 'ravelio.png') });
+  console.log(`screenshot: ${join(artifacts, 'ravelio.png')}`);
+  await page.reload();
+  await ready(page, 1);
+  const after = await status(page);
+  const again = (await controls(page)).find((c) => /sound/i.test(c.name ?? ''));
+  check('a reload keeps the settings', again && again.on !== toggle.on, `sound ${toggle.on ? 'on' : 'off'} -> ${again?.on ? 'on' : 'off'}`);
+  check('a reload keeps the level and the purse', after.level === s.level && after.money === s.money,
+        `level ${s.level} -> ${after.level}, money ${s.money} -> ${after.money}`);
+  await context.close();
+
+  // --- storage that is full or missing --------------------------------------------------------
+  for (const [name, says, init] of [
+    ['full storage', /full/, () => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key.includes('store.json')) throw new DOMException('full', 'QuotaExceededError');
+        return setItem.call(this, key, value);
+      };
+    }],
+    ['missing storage', /not available/, () => {
+      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+    }],
+  ]) {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', errors, { init });
+    await ready(p, 1);
+    await pressNamed(p, /sound/i);
+    await step(p, 30);
+    const shown = await p.$eval('#message', (m) => m.classList.contains('shown') ? m.textContent : '');
+    check(`${name} gives a visible message`, says.test(shown), shown);
+    const frames = await p.evaluate(() => window.ravelio.frames);
+    await step(p, 30);
+    check(`${name}: the game goes on`, (await p.evaluate(() => window.ravelio.frames)) > frames);
+    await c.close();
+  }
+
+  // --- saved progress that cannot be read -----------------------------------------------------
+  {
+    const damaged = [];
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', damaged, {
+      init: () => { if (!sessionStorage.getItem('damaged')) { sessionStorage.setItem('damaged', '1'); localStorage.setItem('ravelio:/data/store.json', '{"version": 1, "ints": {'); } },
+    });
+    const kept = await p.evaluate(() => localStorage.getItem('ravelio:/data/store.json.corrupt-1'));
+    check('unreadable progress is kept aside in the browser\'s storage', kept === '{"version": 1, "ints": {');
+    const shown = await p.$eval('#message', (m) => m.textContent);
+    check('unreadable progress gives a visible message', /kept aside/.test(shown), shown);
+    check('the game reports the unreadable store once and starts', damaged.length === 1 && /store/.test(damaged[0]) &&
+          (await status(p)).level === 1, damaged.join(' | '));
+    await p.reload();
+    await ready(p, 1);
+    check('the unreadable store is not read again at the next visit', damaged.length === 1 &&
+          (await p.evaluate(() => localStorage.getItem('ravelio:/data/store.json.corrupt-2'))) === null);
+    await c.close();
+  }
+
+  // --- the one-file export -------------------------------------------------------------------
+  const single = join(dist, 'ravelio.html');
+  let size = 0;
+  try { size = statSync(single).size; } catch { size = 0; }
+  if (size > 0) {
+    check('the one-file export is at most 1.5 MB', size <= SINGLE_FILE_CAP, `${(size / 1024).toFixed(0)} KB`);
+    const { context: c, page: p } = await open(browser, pathToFileURL(single).href, errors);
+    const first = await p.evaluate(() => window.ravelio.firstFrameMs);
+    check('the one-file export plays from file://', first !== null, `first frame ${first.toFixed(0)} ms`);
+    await p.screenshot({ path: join(artifacts, 'ravelio-single-file.png') });
+    await c.close();
+  } else {
+    check('the one-file export exists (./scripts/web.sh --single-file)', false, single);
+  }
+
+  check('no errors in the console', errors.length === 0, errors.join(' | '));
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(failures === 0 ? 'browser test passed' : `browser test: ${failures} check(s) failed`);
+process.exit(failures === 0 ? 0 : 1);
