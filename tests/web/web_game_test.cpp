@@ -61,7 +61,7 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
 
   auto status = nlohmann::json::parse(game.status());
   EXPECT_EQ(status["mostFingers"], 1);
-  EXPECT_EQ(status["state"], 0);
+  EXPECT_EQ(status["state"], 1);  // the first touch started the level (its tutorial runs)
   EXPECT_EQ(status["level"], 1);
   EXPECT_TRUE(status["playerX"].is_number()) << "the hand is in the scene";
   EXPECT_EQ(status["success"], false);
