@@ -126,6 +126,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->type_name("win|lose")
       ->capture_default_str();
   play_cmd.add_flag("--json", play.json, "one JSON object per level instead of a text line");
+  play_cmd.add_flag("--verbose", play.verbose, "also print the game's warnings (errors are always printed)");
   CLI::Option* record =
       play_cmd.add_option("--record", play.record, "write the run's finger input to FILE")->type_name("FILE");
   CLI::Option* replay =

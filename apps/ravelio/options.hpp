@@ -29,6 +29,7 @@ struct PlayOptions {
   std::filesystem::path record;  ///< write the run's input here (empty: no recording)
   std::filesystem::path replay;  ///< play the input recorded here instead of the autopilot
   bool progress = false;         ///< a progress line on `err` while many levels are played
+  bool verbose = false;          ///< the game's warnings and messages on `err` too, not only its errors
 };
 
 struct ValidateOptions {

@@ -17,6 +17,7 @@
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
+#include "platform/log.hpp"
 #include "platform/prefs.hpp"
 #include "ravelio/folders.hpp"
 
@@ -140,6 +141,19 @@ Recording ReadRecording(const std::filesystem::path& file) {
 
 // ---- one level's account -------------------------------------------------------------------------
 
+/// Passes what the game logged since the last call on to `err`: errors always, warnings and messages
+/// with `verbose` (the tutorial's prompts, for instance, say the same at every level).
+void PassOnTheLog(engine::log::Capture& log, std::ostream& err, bool verbose) {
+  if (log.entries().empty()) return;
+  for (const auto& entry : log.entries()) {
+    if (entry.level == engine::log::Level::Error)
+      err << "error: " << entry.text << "\n";
+    else if (verbose)
+      err << (entry.level == engine::log::Level::Warning ? "warning: " : "") << entry.text << "\n";
+  }
+  log.clear();
+}
+
 struct Track {
   LevelReport report;
   int loadMoney = 0;   // the purse when the scene came
@@ -199,8 +213,10 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     record << Header(options) << "\n";
   }
 
+  engine::log::Capture log;
   engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
   Ravelio::Content::RegisterGame(e);
+  PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
@@ -218,6 +234,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
     e.tick(dt);
+    PassOnTheLog(log, err, options.verbose);
     if (!CORE::LEVELMANAGER || !CORE::DATA) {
       err << "ravelio: the game scene did not start (see the log above)\n";
       return kExitFailure;
@@ -251,6 +268,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
         CORE::LEVELMANAGER->GameOver();  // given up
       e.tick(dt);
+      PassOnTheLog(log, err, options.verbose);
 
       if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
         t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
@@ -286,6 +304,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (showProgress) err << "\r" << std::string(48, ' ') << "\r" << std::flush;
 
   store.flush();
+  PassOnTheLog(log, err, options.verbose);
   if (store.dirty()) {
     err << "ravelio: the progress of this run was lost: "
         << (store.last_failure().empty() ? why : store.last_failure()) << "\n";

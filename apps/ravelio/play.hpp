@@ -25,6 +25,9 @@
 // takes seed, fps, levels and result from the header and feeds the input at the same frames; a bad
 // file is bad data (kExitUsage) naming the file, line and field.
 //
+// The game's log: its errors go to `err` as "error: ..." lines, its warnings and messages too with
+// `verbose`.
+//
 // Data folder: when the store cannot write there, Play says so on `err` before the first level, and
 // returns kExitFailure at the end because the progress of the run was lost. A scene that does not
 // start, or a level that never gets to its next scene, fails the run with kExitFailure.

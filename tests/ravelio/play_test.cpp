@@ -114,8 +114,7 @@ TEST_F(Play, AForcedLossReplaysTheSameLevel) {
 TEST_F(Play, TwentyLevelsThroughTheLoopRuleRunWithoutAnErrorAndThePurseGrowsOnlyByThePay) {
   const Result r = play({"--levels", "20", "--seed", "7"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(log.count(engine::log::Level::Error), 0u);
-  for (const auto& entry : log.entries()) EXPECT_NE(entry.level, engine::log::Level::Error) << entry.text;
+  EXPECT_EQ(r.err.find("error: "), std::string::npos) << r.err;  // the game's log, passed on
   EXPECT_EQ(r.err.find('\r'), std::string::npos) << "no progress line off a terminal";
   const auto levels = r.levels();
   ASSERT_EQ(levels.size(), 20u);
@@ -193,6 +192,24 @@ TEST_F(Play, ARecordedRunReplaysToIdenticalOutput) {
             std::string::npos)
       << broken.err;
   EXPECT_EQ(broken.out, "");
+}
+
+TEST_F(Play, TheGamesErrorsArePrintedAndABadLevelSourceFallsBackToTheLevelsFolder) {
+  const fs::path copy = root / "assets";
+  fs::copy(assets, copy, fs::copy_options::recursive);
+  std::ofstream(copy / "Data" / "LevelManager.json", std::ios::trunc)
+      << R"({"type": 3, "startIndexAfterLoop": 99})";
+  assets = copy;
+  const Result r = play();
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("error: " + (copy / "Data" / "LevelManager.json").string() +
+                       ": field \"startIndexAfterLoop\": must lie from 0 to the number of levels"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(r.levels().size(), 1u);
+  EXPECT_EQ(r.levels()[0]["result"], "win");
+  EXPECT_EQ(r.err.find("warning: "), std::string::npos) << "warnings only with --verbose";
+  EXPECT_NE(play({"--verbose", "--result", "lose"}).err.find("warning: "), std::string::npos);
 }
 
 TEST_F(Play, LevelSaveWritesATemplateAsTheGamesLevelFile) {
