@@ -43,8 +43,9 @@ void Object::refresh_active_in_hierarchy() {
   // Hooks may change the hierarchy, so walk snapshots and re-check what is still here. The
   // snapshots share two stacks (nested calls push above the caller's range and pop back), so that
   // a steady game's activations allocate nothing.
-  static std::vector<Ref<Component>> component_stack;
-  static std::vector<Ref<Object>> child_stack;
+  // Never destroyed: an engine held in a static may unload its scene after other statics are gone.
+  static auto& component_stack = *new std::vector<Ref<Component>>;
+  static auto& child_stack = *new std::vector<Ref<Object>>;
   if (engine_ && !torn_down_) {
     const std::size_t base = component_stack.size();
     for (auto& c : components_) component_stack.emplace_back(c.get());
@@ -76,7 +77,10 @@ Object* Object::find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Object* next = nullptr;
     for (auto& ch : at->children_)
-      if (ch->name_ == part) { next = ch.get(); break; }
+      if (ch->name_ == part) {
+        next = ch.get();
+        break;
+      }
     if (!next) return nullptr;
     at = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

@@ -127,10 +127,11 @@ struct RegistryEntry {
   Tweens* service = nullptr;
   std::uint32_t generation = 0;
 };
-// Live services, so that a handle can tell that its engine is gone. Entry 0 stays unused.
+// Live services, so that a handle can tell that its engine is gone. Entry 0 stays unused. Never
+// destroyed: an engine held in a static may be torn down after every other static is gone.
 std::vector<RegistryEntry>& registry() {
-  static std::vector<RegistryEntry> entries(1);
-  return entries;
+  static auto* entries = new std::vector<RegistryEntry>(1);
+  return *entries;
 }
 }  // namespace
 

@@ -182,9 +182,10 @@ void Toggle::apply_graphic() {
 // === event system ================================================================================
 
 namespace {
+// Never destroyed, like every registry an engine's teardown may reach (see tween.cpp).
 std::vector<EventSystem*>& live_event_systems() {
-  static std::vector<EventSystem*> list;
-  return list;
+  static auto* list = new std::vector<EventSystem*>;
+  return *list;
 }
 }  // namespace
 
