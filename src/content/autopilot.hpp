@@ -55,7 +55,8 @@ class Autopilot {
  public:
   explicit Autopilot(std::uint64_t seed);
 
-  /// Appends this frame's input to `out` (often nothing). Call before every tick.
+  /// Appends this frame's input to `out` (often nothing). Call before every tick from the second
+  /// frame of a scene on (its level is built in the first); it sees a new scene by its level manager.
   void Decide(engine::Engine& engine, std::vector<PilotAction>& out);
 
  private:
