@@ -4,9 +4,9 @@
 #include "finish/stone_stack.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
-#include "platform/random.hpp"
 #include "player/data_fault.hpp"
 #include "player/hand_controller.hpp"
+#include "player/lightning_line.hpp"
 #include "player/player_controller_sm.hpp"
 #include "track/battery_controller.hpp"
 #include "track/multiplier_gate.hpp"
@@ -26,11 +26,7 @@ bool Continuous(const PlayerControllerSM& hand) {
 }
 }  // namespace
 
-void Electric::on_start() {
-  lRend = object().get_component<engine::LineRenderer>();
-  points = {};
-  if (lRend) lRend->set_position_count(2);
-}
+void Electric::on_start() { Ravelio::PlayerController::StartLightningLine(*this); }
 
 void Electric::on_enable() { isCanTrigger = true; }
 
@@ -140,28 +136,7 @@ void Electric::CreateParticle() {
   pool.despawn(effect, kEffectLifetime);
 }
 
-void Electric::CalculatePoints() {
-  timer += time().delta_time;
-  if (timer <= timerTimeOut) return;
-  timer = 0;
-  if (!transformPointA || !transformPointB) return;
-  const engine::Vec3 a = transformPointA->position();
-  const engine::Vec3 b = transformPointB->position();
-  points[std::size_t(pointIndexA)] = object().inverse_transform_point(a);
-  points[std::size_t(pointIndexB)] = object().inverse_transform_point(b);
-  mainTextureScale.x = engine::distance(a, b) / float(points.size());
-  mainTextureOffset.x = engine::random::range(-randomness, randomness);
-  if (lRend) {
-    auto& material = *lRend->material();
-    material.set_main_texture_scale(mainTextureScale);
-    material.set_main_texture_offset(mainTextureOffset);
-  }
-  randomness = mainTextureScale.x / float(pointsCount * half);
-  if (lRend) {
-    lRend->set_position(0, points[0]);
-    lRend->set_position(1, points[1]);
-  }
-}
+void Electric::CalculatePoints() { Ravelio::PlayerController::RedrawLightningLine(*this); }
 
 void Electric::visit_refs(engine::RefVisitor& v) {
   v.all(lRend, transformPointA, transformPointB, hitParticle, glowHit, go);
