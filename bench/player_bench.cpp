@@ -1,5 +1,6 @@
-// The running hand: one frame of the game scene while the hand runs and fires at a hand-evolve gate
-// ahead, in shot-by-shot and in continuous fire; reports allocations per frame once effects are pooled.
+// The hand: one frame of the game scene while the hand runs and fires at a hand-evolve gate ahead, in
+// shot-by-shot and in continuous fire, and one frame while it waits before a level with no gate yet;
+// reports allocations per frame once effects are pooled.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -36,6 +37,26 @@ void BM_RunningHandFrame(benchmark::State& state) {
       static_cast<double>(bench_support::allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RunningHandFrame)->Arg(0)->Arg(1)->ArgName("continuous")->Unit(benchmark::kMicrosecond);
+
+// The hand waits before the start with no hand-evolve gate in the scene: it looks for one every frame
+// (to size the ground strip), which must cost no allocation.
+void BM_HandWaitingForGatesFrame(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / "ravelio-bench-hand-waiting";
+  std::filesystem::remove_all(dir);
+  engine::Engine e(engine::EngineConfig{dir / "data", dir / "assets", 1});
+  Ravelio::Content::RegisterGame(e);
+  e.load_scene_now(Ravelio::Content::kGameScene);
+  for (int i = 0; i < 60; ++i) e.tick(1.0f / 60);
+  if (!PlayerControllerSM::instance || !PlayerControllerSM::instance->handGates.empty()) {
+    state.SkipWithError("the scene must hold a hand and no hand-evolve gate");
+    return;
+  }
+  std::size_t before = bench_support::allocations();
+  for (auto _ : state) e.tick(1.0f / 60);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench_support::allocations() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HandWaitingForGatesFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

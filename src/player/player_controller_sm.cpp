@@ -206,7 +206,8 @@ void PlayerControllerSM::HandUp(int level) {
 
 engine::Routine PlayerControllerSM::ResizeGroundSide() {
   engine::Engine* e = engine();
-  while (e->find_all<HandController>().empty()) co_await engine::wait_frame();
+  // Until the level's first gate exists, only look for one (no list built); then collect them once.
+  while (!e->find_first<HandController>()) co_await engine::wait_frame();
   for (HandController* gate : e->find_all<HandController>()) handGates.emplace_back(gate);
 
   engine::Object* ground = ChildOrNull(levelParent.get(), 0);
