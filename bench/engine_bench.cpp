@@ -1,4 +1,4 @@
-// Frame cost of the engine core and the cost of copying templates.
+// Frame cost of the engine core, the cost of copying templates and of recording a feedback play.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 
 #include "content/game_scene.hpp"
 #include "platform/engine.hpp"
+#include "platform/feedback.hpp"
 
 using namespace engine;
 
@@ -45,7 +46,8 @@ void BM_InstantiateTemplate(benchmark::State& state) {
   Engine e;
   auto tpl = Object::make_template("Level piece");
   std::vector<Object*> objs{tpl.get()};
-  for (int i = 1; i < 50; ++i) objs.push_back(&objs[static_cast<std::size_t>((i - 1) / 3)]->create_child("part"));
+  for (int i = 1; i < 50; ++i)
+    objs.push_back(&objs[static_cast<std::size_t>((i - 1) / 3)]->create_child("part"));
   for (int i = 0; i < 100; ++i) {
     auto& l = objs[static_cast<std::size_t>(i % 50)]->add_component<Linked>();
     l.a = objs[static_cast<std::size_t>((i * 7) % 50)];
@@ -76,6 +78,19 @@ void BM_GameSceneFrame(benchmark::State& state) {
       static_cast<double>(bench_support::allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond);
+
+// One play added to a full feedback record (the oldest one gives way); reports allocations per play.
+void BM_FeedbackRecordAddWhenFull(benchmark::State& state) {
+  Engine e;
+  auto& record = e.service<FeedbackRecord>();
+  std::uint64_t frame = 0;
+  for (; frame < FeedbackRecord::kCapacity; ++frame) record.add("Rigid", frame, 0);
+  std::size_t before = bench_support::allocations();
+  for (auto _ : state) record.add("Rigid", ++frame, 0);
+  state.counters["allocs_per_play"] =
+      static_cast<double>(bench_support::allocations() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FeedbackRecordAddWhenFull)->Unit(benchmark::kNanosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -15,13 +15,21 @@ std::size_t FeedbackRecord::count(std::string_view name) const {
 
 void FeedbackRecord::clear() {
   plays_.clear();
+  oldest_ = 0;
   total_ = 0;
 }
 
 void FeedbackRecord::add(std::string_view name, std::uint64_t frame, double time) {
-  if (plays_.size() >= kCapacity) plays_.erase(plays_.begin());
-  plays_.push_back({std::string(name), frame, time});
   ++total_;
+  if (plays_.size() < kCapacity) {
+    plays_.push_back({std::string(name), frame, time});
+    return;
+  }
+  FeedbackPlay& oldest = plays_[oldest_];
+  oldest.name.assign(name);
+  oldest.frame = frame;
+  oldest.time = time;
+  oldest_ = (oldest_ + 1) % kCapacity;
 }
 
 // --- FeedbackPlayer ---------------------------------------------------------------------------

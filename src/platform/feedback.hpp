@@ -31,6 +31,42 @@ struct FeedbackPlay {
   double time = 0;          ///< scaled game time when it was played, seconds
 };
 
+/// The plays a FeedbackRecord keeps, oldest first: a read-only view, valid until the record's next
+/// add() or clear().
+class FeedbackPlays {
+ public:
+  class iterator {
+   public:
+    iterator(const FeedbackPlays* plays, std::size_t index) : plays_(plays), index_(index) {}
+    const FeedbackPlay& operator*() const { return (*plays_)[index_]; }
+    const FeedbackPlay* operator->() const { return &(*plays_)[index_]; }
+    iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const FeedbackPlays* plays_;
+    std::size_t index_;
+  };
+
+  FeedbackPlays(const std::vector<FeedbackPlay>& ring, std::size_t oldest) : ring_(&ring), oldest_(oldest) {}
+  [[nodiscard]] std::size_t size() const { return ring_->size(); }
+  [[nodiscard]] bool empty() const { return ring_->empty(); }
+  /// The i-th kept play, 0 the oldest (i < size()).
+  [[nodiscard]] const FeedbackPlay& operator[](std::size_t i) const {
+    return (*ring_)[(oldest_ + i) % ring_->size()];
+  }
+  [[nodiscard]] iterator begin() const { return {this, 0}; }
+  [[nodiscard]] iterator end() const { return {this, size()}; }
+
+ private:
+  const std::vector<FeedbackPlay>* ring_;
+  std::size_t oldest_;
+};
+
 class FeedbackRecord : public Service {
  public:
   static constexpr std::size_t kCapacity = 4096;
@@ -38,18 +74,19 @@ class FeedbackRecord : public Service {
   explicit FeedbackRecord(Engine& /*engine*/) { plays_.reserve(kCapacity); }  // no allocation per play
 
   /// The latest plays, oldest first (at most kCapacity).
-  [[nodiscard]] const std::vector<FeedbackPlay>& plays() const { return plays_; }
+  [[nodiscard]] FeedbackPlays plays() const { return {plays_, oldest_}; }
   /// Number of kept plays of `name`.
   [[nodiscard]] std::size_t count(std::string_view name) const;
   /// Every play since the engine started (or since clear()), including those no longer kept.
   [[nodiscard]] std::uint64_t total() const { return total_; }
   void clear();
 
-  /// Adds an entry (called by FeedbackPlayer::play).
+  /// Adds an entry (called by FeedbackPlayer::play); once full, it takes the oldest entry's place.
   void add(std::string_view name, std::uint64_t frame, double time);
 
  private:
-  std::vector<FeedbackPlay> plays_;
+  std::vector<FeedbackPlay> plays_;  // a ring once full: plays_[oldest_] is the oldest
+  std::size_t oldest_ = 0;
   std::uint64_t total_ = 0;
 };
 

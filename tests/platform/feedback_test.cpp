@@ -59,3 +59,27 @@ TEST(Feedback, ADisabledOrInactivePlayerDoesNotPlay) {
   EXPECT_TRUE(e.service<FeedbackRecord>().plays().empty());
   EXPECT_FALSE(off.is_playing());
 }
+
+TEST(Feedback, AFullRecordKeepsTheLatestPlaysOldestFirst) {
+  Engine e;
+  auto& record = e.service<FeedbackRecord>();
+  const std::size_t n = FeedbackRecord::kCapacity;
+  for (std::uint64_t frame = 0; frame < n + 3; ++frame) record.add(frame % 2 ? "Odd" : "Even", frame, 0);
+
+  const auto plays = record.plays();
+  ASSERT_EQ(plays.size(), n);
+  EXPECT_EQ(plays[0].frame, 3u);
+  EXPECT_EQ(plays[0].name, "Odd");
+  EXPECT_EQ(plays[n - 1].frame, n + 2);
+  std::uint64_t expected = 3;
+  for (const auto& play : plays) EXPECT_EQ(play.frame, expected++);
+  EXPECT_EQ(expected, n + 3);
+  EXPECT_EQ(record.count("Odd"), n / 2);
+  EXPECT_EQ(record.total(), n + 3);
+
+  record.clear();
+  record.add("After", 9, 0);
+  ASSERT_EQ(record.plays().size(), 1u);
+  EXPECT_EQ(record.plays()[0].name, "After");
+  EXPECT_EQ(record.total(), 1u);
+}
