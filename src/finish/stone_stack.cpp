@@ -6,6 +6,7 @@
 
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "level/limited_read.hpp"
 #include "platform/error.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
@@ -66,24 +67,24 @@ struct Placement {
 }  // namespace
 
 void StoneStack::LoadParameters(std::string_view json) {
-  // Only values that this text brings in are checked: an earlier fault was reported when it came.
-  const ParameterData before = Data;
-  std::optional<engine::DataError> error;
-  try {
-    engine::json::read(Data, json);
-  } catch (const engine::DataError& e) {
-    error = e;
-  }
-  if (!error && Data.stoneLockLimit != before.stoneLockLimit &&
-      (Data.stoneLockLimit < 0 || Data.stoneLockLimit > kMaxLockPieces))
-    error = engine::DataError("expected 0 to 7 lock pieces, got " + std::to_string(Data.stoneLockLimit),
-                              "stoneLockLimit");
-  int type = int(Data.stoneType);
-  if (type < 0 || type > int(StoneType::VeryHigh)) {
-    Data.stoneType = before.stoneType;
-    if (!error)
-      error = engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
-  }
+  const auto error =
+      Tools::LevelEditor::ReadWithLimits(Data, json, [](const ParameterData& before, ParameterData& d) {
+        // Only values that this text brings in are checked: an earlier fault was reported when it came.
+        // An out-of-range lock count is kept (the stack clamps it when it is set up).
+        std::optional<engine::DataError> fault;
+        if (d.stoneLockLimit != before.stoneLockLimit &&
+            (d.stoneLockLimit < 0 || d.stoneLockLimit > kMaxLockPieces))
+          fault = engine::DataError("expected 0 to 7 lock pieces, got " + std::to_string(d.stoneLockLimit),
+                                    "stoneLockLimit");
+        const int type = int(d.stoneType);
+        if (type < 0 || type > int(StoneType::VeryHigh)) {
+          d.stoneType = before.stoneType;
+          if (!fault)
+            fault =
+                engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
+        }
+        return fault;
+      });
   if (error) throw *error;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/core.hpp"
 #include "core/fx_manager.hpp"
+#include "level/limited_read.hpp"
 #include "platform/engine.hpp"
 #include "platform/pool.hpp"
 #include "platform/render.hpp"
@@ -59,18 +60,15 @@ std::optional<DataError> BatteryController::CheckParameters(const ParameterData&
 std::string BatteryController::SaveParameters() const { return engine::json::write(Data); }
 
 void BatteryController::LoadParameters(std::string_view json) {
-  const ParameterData before = Data;
-  std::optional<DataError> error;
-  try {
-    engine::json::read(Data, json);  // an array of another length is refused here, named
-  } catch (const DataError& e) {
-    error = e;
-  }
-  auto evolve = PositiveEntries(Data.batteryEvolveValue, "batteryEvolveValue");
-  auto rate = PositiveEntries(Data.batterySpawnRate, "batterySpawnRate");
-  if (evolve) Data.batteryEvolveValue = before.batteryEvolveValue;
-  if (rate) Data.batterySpawnRate = before.batterySpawnRate;
-  if (!error) error = evolve ? evolve : rate;
+  // An array of another length is refused by the read, named; one with an entry not above 0 as a whole.
+  const auto error =
+      Tools::LevelEditor::ReadWithLimits(Data, json, [](const ParameterData& before, ParameterData& d) {
+        auto evolve = PositiveEntries(d.batteryEvolveValue, "batteryEvolveValue");
+        auto rate = PositiveEntries(d.batterySpawnRate, "batterySpawnRate");
+        if (evolve) d.batteryEvolveValue = before.batteryEvolveValue;
+        if (rate) d.batterySpawnRate = before.batterySpawnRate;
+        return evolve ? evolve : rate;
+      });
   if (error) throw *error;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "level/limited_read.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
@@ -56,17 +57,13 @@ std::optional<engine::DataError> MultiplierGate::CheckParameters(const Parameter
 std::string MultiplierGate::SaveParameters() const { return engine::json::write(Data); }
 
 void MultiplierGate::LoadParameters(std::string_view json) {
-  const ParameterData before = Data;
-  std::optional<engine::DataError> error;
-  try {
-    engine::json::read(Data, json);
-  } catch (const engine::DataError& e) {
-    error = e;
-  }
-  // Out-of-limit members are refused like members of the wrong type: the previous value stays.
-  if (auto fault = CheckParameters(Data); fault && !error) error = fault;
-  if (SwingFault(Data)) Data.MoveTime = before.MoveTime;
-  if (ThresholdFault(Data)) Data.unlockThreshold = before.unlockThreshold;
+  const auto error =
+      Tools::LevelEditor::ReadWithLimits(Data, json, [](const ParameterData& before, ParameterData& d) {
+        auto fault = CheckParameters(d);
+        if (SwingFault(d)) d.MoveTime = before.MoveTime;
+        if (ThresholdFault(d)) d.unlockThreshold = before.unlockThreshold;
+        return fault;
+      });
   // The gate shows what it holds now, whatever the record's faults, and also when it was loaded or hit
   // less than 0.2 s ago (the throttle would drop the refresh and leave stale texts).
   timer = std::max(timer, kThrottle);
