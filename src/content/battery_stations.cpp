@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui_parts.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -74,16 +75,8 @@ void RegisterBatteryStations(engine::Resources& resources) {
     station.batterySlotList.emplace_back(slot);
   }
 
-  Object& canvas = root->create_child("Canvas");
-  canvas.set_local_position({0, 2.4f, 0});
-  canvas.set_local_scale({0.01f, 0.01f, 0.01f});
-  canvas.add_component<engine::RectTransform>().set_size({200, 30});
-  canvas.add_component<engine::Canvas>(engine::Canvas::RenderMode::WorldSpace).world_size = {200, 30};
-  auto& bar =
-      engine::create_ui_object(canvas, "ChargeBar", {200, 30}).add_component<engine::Image>("bar_fill");
-  bar.type = engine::Image::Type::Filled;
-  bar.set_fill_amount(0);
-  station.fillImage = &bar;
+  Object& canvas = AddWorldCanvas(*root, "Canvas", {0, 2.4f, 0}, {200, 30});
+  station.fillImage = &AddFillBar(engine::create_ui_object(canvas, "ChargeBar", {200, 30}));
 
   resources.add_template(kBatteryStationPath, std::move(root));
 }

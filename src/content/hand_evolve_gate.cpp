@@ -1,5 +1,6 @@
 #include "content/hand_evolve_gate.hpp"
 
+#include "content/ui_parts.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -18,9 +19,7 @@ std::unique_ptr<Object> make_effect(const char* name, float duration) {
 }
 
 engine::Text& make_label(Object& canvas, const char* name, engine::Vec2 at, const char* text) {
-  Object& o = engine::create_ui_object(canvas, name, {120, 80});
-  o.get_component<engine::RectTransform>()->set_anchored_position(at);
-  return o.add_component<engine::Text>(text, 48);
+  return PlaceUi(canvas, name, {120, 80}, at).add_component<engine::Text>(text, 48);
 }
 }  // namespace
 
@@ -46,20 +45,11 @@ std::unique_ptr<Object> MakeHandEvolveGate(Object& smoke, Object& hit) {
   smoke_point.set_local_position({0, 3, 0});
   gate.particleTR = &smoke_point;
 
-  Object& canvas_object = root->create_child("Canvas");
-  canvas_object.set_local_position({0, 3.6f, 0});
-  canvas_object.set_local_scale(engine::Vec3::one() * 0.01f);
-  canvas_object.add_component<engine::RectTransform>();
-  canvas_object.add_component<engine::Canvas>(engine::Canvas::RenderMode::WorldSpace);
+  Object& canvas_object = AddWorldCanvas(*root, "Canvas", {0, 3.6f, 0}, {100, 100});
   Object& icon_group = engine::create_ui_object(canvas_object, "IconGroup", {160, 160});
   Object& icon = engine::create_ui_object(icon_group, "Icon", {140, 140});
   gate.image_CurrentGear = &icon.add_component<engine::Image>("hand_0");
-  Object& bar = engine::create_ui_object(canvas_object, "Bar", {300, 40});
-  bar.get_component<engine::RectTransform>()->set_anchored_position({0, -110});
-  auto& fill = bar.add_component<engine::Image>("bar_fill");
-  fill.type = engine::Image::Type::Filled;
-  fill.set_fill_amount(0);
-  gate.image_FillAmaount = &fill;
+  gate.image_FillAmaount = &AddFillBar(PlaceUi(canvas_object, "Bar", {300, 40}, {0, -110}));
   gate.text_currentLvText = &make_label(canvas_object, "CurrentLv", {-200, -110}, "1");
   gate.text_targetLvText = &make_label(canvas_object, "TargetLv", {200, -110}, "2");
   gate.text_ExtraGearCount = &make_label(canvas_object, "ExtraGear", {0, 110}, "");

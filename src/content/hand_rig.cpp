@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/physics_layers.hpp"
+#include "content/ui_parts.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
@@ -109,9 +110,7 @@ std::unique_ptr<Object> MakeMoneyText() {
   auto root = Object::make_template("TextMoney");
   root->add_component<engine::RectTransform>().set_size({260, 90});
   root->add_component<engine::Text>("+0$", 64).set_color({73 / 255.0f, 185 / 255.0f, 0, 1});
-  Object& icon = engine::create_ui_object(*root, "Icon", {80, 80});
-  icon.get_component<engine::RectTransform>()->set_anchored_position({-150, 0});
-  icon.add_component<engine::Image>("dollar");
+  PlaceUi(*root, "Icon", {80, 80}, {-150, 0}).add_component<engine::Image>("dollar");
   return root;
 }
 

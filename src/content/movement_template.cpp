@@ -1,5 +1,6 @@
 #include "content/movement_template.hpp"
 
+#include "content/ui_parts.hpp"
 #include "platform/camera.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -97,8 +98,7 @@ PlayerMovementController& BuildMovementTestScene(engine::Engine& e, const Moveme
   Object& canvas = e.create_object("Canvas");
   canvas.add_component<engine::RectTransform>();
   canvas.add_component<engine::Canvas>();
-  Object& stick_object = engine::create_ui_object(canvas, "Joystick", {300, 300});
-  stick_object.get_component<engine::RectTransform>()->set_anchored_position({0, -600});
+  Object& stick_object = PlaceUi(canvas, "Joystick", {300, 300}, {0, -600});
   stick_object.add_component<engine::Image>("joystick");
   auto& stick = stick_object.add_component<engine::Joystick>();
   stick_object.set_active(false);

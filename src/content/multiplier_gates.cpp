@@ -1,6 +1,7 @@
 #include "content/multiplier_gates.hpp"
 
 #include "content/physics_layers.hpp"
+#include "content/ui_parts.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -14,9 +15,7 @@ using Gameplay::Gate::MultiplierGate;
 using Gameplay::Gate::PowerType;
 
 engine::Text& AddText(Object& canvas, const char* name, engine::Vec2 at, float size) {
-  Object& o = engine::create_ui_object(canvas, name, {300, 140});
-  o.get_component<engine::RectTransform>()->set_anchored_position(at);
-  return o.add_component<engine::Text>("", size);
+  return PlaceUi(canvas, name, {300, 140}, at).add_component<engine::Text>("", size);
 }
 
 engine::UiGradient Gradient(Color from, Color to) {
@@ -82,11 +81,7 @@ std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& partic
   hit.add_component<engine::BoxCollider>(engine::Vec3{3, 2.5f, 0.2f}, engine::Vec3{0, 1.25f, -0.3f})
       .set_trigger(true);
 
-  Object& canvas = visual.create_child("Canvas");
-  canvas.set_local_position({0, 1.25f, -0.05f});
-  canvas.set_local_scale({0.01f, 0.01f, 0.01f});
-  canvas.add_component<engine::RectTransform>().set_size({300, 250});
-  canvas.add_component<engine::Canvas>(engine::Canvas::RenderMode::WorldSpace).world_size = {300, 250};
+  Object& canvas = AddWorldCanvas(visual, "Canvas", {0, 1.25f, -0.05f}, {300, 250});
 
   Object& panel = engine::create_ui_object(canvas, "Panel", {300, 250});
   auto& image = panel.add_component<engine::ProceduralImage>();
@@ -96,12 +91,7 @@ std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& partic
   gate.T_Level = &AddText(canvas, "Level", {0, 30}, 140);
   gate.T_Power = &AddText(canvas, "Power", {0, -80}, 60);
 
-  Object& progress = engine::create_ui_object(canvas, "Progress", {260, 30});
-  progress.get_component<engine::RectTransform>()->set_anchored_position({0, -110});
-  auto& fill = progress.add_component<engine::Image>("bar_fill");
-  fill.type = engine::Image::Type::Filled;
-  fill.set_fill_amount(0);
-  gate.fillAmaount = &fill;
+  gate.fillAmaount = &AddFillBar(PlaceUi(canvas, "Progress", {260, 30}, {0, -110}));
 
   Object& group = engine::create_ui_object(canvas, "MultiShootGroup", {300, 250});
   engine::create_ui_object(group, "Lock", {90, 90}).add_component<engine::Image>("lock");

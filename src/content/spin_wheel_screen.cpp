@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "content/ui_parts.hpp"
 #include "platform/error.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/ui.hpp"
@@ -20,17 +21,8 @@ constexpr float kSliceRadius = 300;  // slice boxes sit at the rim...
 constexpr Vec2 kSliceBox{160, 60};   // ...small enough that neighbours never touch
 constexpr Vec2 kPointerBox{16, 60};
 
-Object& ui(Object& parent, const char* name, Vec2 size, Vec2 at) {
-  Object& o = engine::create_ui_object(parent, name, size);
-  o.get_component<engine::RectTransform>()->set_anchored_position(at);
-  return o;
-}
-
 engine::Text& label(Object& parent, const char* name, Vec2 at, std::string text, float font_size = 48) {
-  Object& o = ui(parent, name, {500, 90}, at);
-  auto& t = o.add_component<engine::Text>(std::move(text), font_size);
-  t.raycast_target = false;
-  return t;
+  return AddLabel(parent, name, {500, 90}, at, std::move(text), font_size);
 }
 }  // namespace
 
@@ -48,7 +40,7 @@ std::unique_ptr<Object> MakeSpinWheelTemplate(const std::vector<std::string>& sl
   root->add_component<engine::RectTransform>(Vec2{1080, 1920});
   auto& spin = root->add_component<SpinWheel>();
 
-  Object& wheel = ui(*root, "Wheel", {kWheelSize, kWheelSize}, {0, 200});
+  Object& wheel = PlaceUi(*root, "Wheel", {kWheelSize, kWheelSize}, {0, 200});
   wheel.add_component<engine::Image>("wheel");
   spin.wheel = wheel.get_component<engine::RectTransform>();
   // Slice k is centred at 90° − (k + ½) × the slice angle: clockwise from the top, the first one just
@@ -57,24 +49,24 @@ std::unique_ptr<Object> MakeSpinWheelTemplate(const std::vector<std::string>& sl
   for (std::size_t k = 0; k < slices.size(); ++k) {
     float angle = 90.0f - (static_cast<float>(k) + 0.5f) * step;
     float radians = angle * engine::kDeg2Rad;
-    Object& slice = ui(wheel, slices[k].c_str(), kSliceBox,
-                       {kSliceRadius * std::cos(radians), kSliceRadius * std::sin(radians)});
+    Object& slice = PlaceUi(wheel, slices[k].c_str(), kSliceBox,
+                            {kSliceRadius * std::cos(radians), kSliceRadius * std::sin(radians)});
     slice.set_local_rotation(engine::Quat::angle_axis(angle - 90.0f, engine::Vec3::forward()));
     slice.add_component<engine::BoxCollider2D>(kSliceBox);
     label(slice, "Label", {0, 0}, slices[k], 40);
   }
 
-  Object& pointer = ui(*root, "Handle", kPointerBox, {0, 200 + kSliceRadius});
+  Object& pointer = PlaceUi(*root, "Handle", kPointerBox, {0, 200 + kSliceRadius});
   pointer.add_component<engine::Image>("wheel_pointer");
   pointer.add_component<engine::BoxCollider2D>(kPointerBox);
   spin.handle = &pointer.add_component<Handle>();
 
   spin.moneyText = &label(*root, "Bonus", {0, -330}, "+0", 64);
-  Object& claim = ui(*root, "ClaimButton", {500, 130}, {0, -480});
+  Object& claim = PlaceUi(*root, "ClaimButton", {500, 130}, {0, -480});
   claim.add_component<engine::Image>("claim_button");
   claim.add_component<engine::Button>().on_click.add(spin, &SpinWheel::ButtonHandler);
   spin.infoText = &label(claim, "ClaimLabel", {0, 0}, "Claim 1x");
-  Object& refuse = ui(*root, "RefuseButton", {400, 100}, {0, -640});
+  Object& refuse = PlaceUi(*root, "RefuseButton", {400, 100}, {0, -640});
   refuse.add_component<engine::Button>().on_click.add(spin, &SpinWheel::RefuseOffer);
   label(refuse, "RefuseLabel", {0, 0}, "No, thanks", 40);
   return root;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui_parts.hpp"
 #include "finish/stone_stack.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -71,16 +72,9 @@ std::unique_ptr<Object> BuildStoneStack(const engine::Resources& resources) {
   }
 
   // The bar floats above the stone on a small world canvas.
-  Object& ui = root->create_child("UI");
-  ui.set_local_position({0, 2.2f, 0});
-  ui.set_local_scale({0.01f, 0.01f, 0.01f});
-  ui.add_component<engine::RectTransform>().set_size({160, 24});
-  ui.add_component<engine::Canvas>(engine::Canvas::RenderMode::WorldSpace).world_size = {160, 24};
+  Object& ui = AddWorldCanvas(*root, "UI", {0, 2.2f, 0}, {160, 24});
   engine::create_ui_object(ui, "Back", {160, 24}).add_component<engine::Image>("bar_back");
-  auto& fill = engine::create_ui_object(ui, "Fill", {156, 20}).add_component<engine::Image>("bar_fill");
-  fill.type = engine::Image::Type::Filled;
-  fill.set_fill_amount(0);
-  stack.imageFillAmaount = &fill;
+  stack.imageFillAmaount = &AddFillBar(engine::create_ui_object(ui, "Fill", {156, 20}));
   stack.UIelements = &ui;
   return root;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "content/ui_parts.hpp"
 #include "platform/ads.hpp"
 #include "platform/error.hpp"
 #include "platform/ui.hpp"
@@ -18,17 +19,8 @@ using Tools::UpgradeSystem::UpgradeData;
 constexpr Vec2 kButtonSize{300, 380};
 constexpr float kButtonSpacing = 340;
 
-Object& ui(Object& parent, const char* name, Vec2 size, Vec2 at) {
-  Object& o = engine::create_ui_object(parent, name, size);
-  o.get_component<engine::RectTransform>()->set_anchored_position(at);
-  return o;
-}
-
 engine::Text& label(Object& parent, const char* name, Vec2 at, std::string text, float font_size = 40) {
-  Object& o = ui(parent, name, {260, 60}, at);
-  auto& t = o.add_component<engine::Text>(std::move(text), font_size);
-  t.raycast_target = false;
-  return t;
+  return AddLabel(parent, name, {260, 60}, at, std::move(text), font_size);
 }
 }  // namespace
 
@@ -39,31 +31,31 @@ std::unique_ptr<Object> MakeUpgradeButtonTemplate() {
   auto& press = root->add_component<engine::Button>();
   auto& upgrade = root->add_component<UpgradeButton>();
 
-  Object& icon = ui(*root, "Icon", {140, 140}, {0, 90});
+  Object& icon = PlaceUi(*root, "Icon", {140, 140}, {0, 90});
   upgrade.Icon = &icon.add_component<engine::Image>();
   upgrade.Icon->raycast_target = false;
   upgrade.NameOfUpgradeText = &label(*root, "Name", {0, 160}, "NAME_OF_UPGRADE");
   upgrade.LevelText = &label(*root, "Level", {0, -10}, "1 lvl", 36);
 
-  Object& price = ui(*root, "PriceArea", {260, 70}, {0, -80});
+  Object& price = PlaceUi(*root, "PriceArea", {260, 70}, {0, -80});
   price.add_component<engine::Image>("coin").raycast_target = false;
   upgrade.moneyText = &label(price, "Price", {20, 0}, "0");
   upgrade.priceArea = &price;
 
-  Object& max = ui(*root, "MaxArea", {260, 70}, {0, -80});
+  Object& max = PlaceUi(*root, "MaxArea", {260, 70}, {0, -80});
   label(max, "MaxLabel", {0, 0}, "MAX");
   max.set_active(false);
   upgrade.maxArea = &max;
 
   // The grey filter lies under the ad offer, so that the offer stays pressable on a greyed button.
-  Object& gray = ui(*root, "GrayFilter", kButtonSize, {0, 0});
+  Object& gray = PlaceUi(*root, "GrayFilter", kButtonSize, {0, 0});
   auto& shade = gray.add_component<engine::Image>("gray_filter");
   shade.set_color({0.2f, 0.2f, 0.2f, 0.6f});
   shade.raycast_target = false;
   gray.set_active(false);
   upgrade.grayFilter = &gray;
 
-  Object& ad = ui(*root, "AdArea", {260, 70}, {0, -160});
+  Object& ad = PlaceUi(*root, "AdArea", {260, 70}, {0, -160});
   ad.add_component<engine::Image>("ad_offer");
   auto& ad_button = ad.add_component<engine::Button>();
   label(ad, "AdLabel", {0, 0}, "FREE", 32);
