@@ -1,7 +1,7 @@
 #pragma once
 // The flicker of a lightning line: a component with a LineRenderer between two scene objects (Electric,
 // FinishHandLighting) redraws it every `timerTimeOut` seconds: both ends in the line's local space, the
-// texture stretched over the distance and shifted by a random offset that shrinks with that stretch.
+// texture stretched over their distance and shifted at random by up to a tenth of the previous stretch.
 #include <cstddef>
 
 #include "platform/engine.hpp"
