@@ -5,11 +5,13 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The release folder is shared with play.sh, which builds without benchmarks: ask for them here.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=ON > /dev/null
-cmake --build build/release
+# Only the benchmark programs: the folder also holds the game, and the tests need not be built here.
 shopt -s nullglob
-benches=(build/release/bench_*)
-if [ ${#benches[@]} -eq 0 ]; then
-  echo "bench.sh: no benchmark programs in build/release" >&2
+targets=()
+for src in bench/*.cpp; do targets+=("bench_$(basename "$src" .cpp)"); done
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "bench.sh: no benchmark sources in bench/" >&2
   exit 1
 fi
-for b in "${benches[@]}"; do "$b" "$@"; done
+cmake --build build/release --target "${targets[@]}"
+for t in "${targets[@]}"; do "build/release/$t" "$@"; done
