@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "alloc_counter.hpp"
-
 #include "content/game_scene.hpp"
 #include "platform/engine.hpp"
 
@@ -35,8 +34,8 @@ void BM_TickIdleComponents(benchmark::State& state) {
   }
   e.tick(0.02f);
   for (auto _ : state) e.tick(0.02f);
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TickIdleComponents)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
@@ -45,7 +44,8 @@ void BM_InstantiateTemplate(benchmark::State& state) {
   Engine e;
   auto tpl = Object::make_template("Level piece");
   std::vector<Object*> objs{tpl.get()};
-  for (int i = 1; i < 50; ++i) objs.push_back(&objs[static_cast<std::size_t>((i - 1) / 3)]->create_child("part"));
+  for (int i = 1; i < 50; ++i)
+    objs.push_back(&objs[static_cast<std::size_t>((i - 1) / 3)]->create_child("part"));
   for (int i = 0; i < 100; ++i) {
     auto& l = objs[static_cast<std::size_t>(i % 50)]->add_component<Linked>();
     l.a = objs[static_cast<std::size_t>((i * 7) % 50)];
