@@ -1,8 +1,9 @@
 #include "apps/web/scene_view.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/audio.hpp"
@@ -21,12 +22,14 @@ using engine::Vec3;
 // A text outside any canvas is this many world units tall per font point at scale 1.
 constexpr float kWorldUnitsPerPoint = 0.1f;
 
-// Whether `text` contains the lower-case `word`, ignoring case (no copy: it runs per mesh per frame).
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether `text` contains the lower-case `word`, ignoring case (no copy).
 bool contains(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    while (k < word.size() && ascii_lower(text[i + k]) == word[k]) ++k;
     if (k == word.size()) return true;
   }
   return false;
@@ -34,27 +37,43 @@ bool contains(std::string_view text, std::string_view word) {
 
 // The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
 // written as a column-major 4x4 matrix.
-void put_matrix(std::vector<float>& out, const Affine& m) {
-  constexpr float s[3] = {1, 1, -1};
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) out.push_back(s[r] * s[c] * m.m[r][c]);
-    out.push_back(0);
-  }
-  for (int r = 0; r < 3; ++r) out.push_back(s[r] * m.m[r][3]);
-  out.push_back(1);
+// Room for n more floats at the end of `out`, written through the pointer returned (one size
+// change in place of n appends: the view's writers run per object per frame).
+float* grow(std::vector<float>& out, std::size_t n) {
+  const std::size_t at = out.size();
+  out.resize(at + n);
+  return out.data() + at;
 }
 
-void put_point(std::vector<float>& out, Vec3 p) {
-  out.push_back(p.x);
-  out.push_back(p.y);
-  out.push_back(-p.z);
+void put_matrix(std::vector<float>& out, const Affine& m) {
+  constexpr float s[3] = {1, 1, -1};
+  float* p = grow(out, 16);
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) *p++ = s[r] * s[c] * m.m[r][c];
+    *p++ = 0;
+  }
+  for (int r = 0; r < 3; ++r) *p++ = s[r] * m.m[r][3];
+  *p = 1;
+}
+
+void put_point(std::vector<float>& out, Vec3 v) {
+  float* p = grow(out, 3);
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = -v.z;
 }
 
 void put_color(std::vector<float>& out, Color c) {
-  out.push_back(c.r);
-  out.push_back(c.g);
-  out.push_back(c.b);
-  out.push_back(c.a);
+  float* p = grow(out, 4);
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+
+void append(std::vector<float>& out, const std::vector<float>& section) {
+  if (!section.empty())
+    std::memcpy(grow(out, section.size()), section.data(), section.size() * sizeof(float));
 }
 
 Color main_color(const engine::Renderer& r) {
@@ -181,12 +200,11 @@ void SceneView::build() {
     data_.push_back(float(int(b.primitive)));
     data_.push_back(float(b.look));
     data_.push_back(float(b.colors.size() / 4));
-    data_.insert(data_.end(), b.matrices.begin(), b.matrices.end());
-    data_.insert(data_.end(), b.colors.begin(), b.colors.end());
-    data_.insert(data_.end(), b.offsets.begin(), b.offsets.end());
+    append(data_, b.matrices);
+    append(data_, b.colors);
+    append(data_, b.offsets);
   }
-  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_})
-    data_.insert(data_.end(), section->begin(), section->end());
+  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_}) append(data_, *section);
 }
 
 void SceneView::write_camera(const engine::Camera* camera) {
@@ -239,9 +257,33 @@ constexpr std::pair<bool (*)(const engine::Component&), SceneView::Kind> kKinds[
 };
 }  // namespace
 
+namespace {
+std::size_t slot_of(const std::type_info* type, std::size_t mask) {
+  return std::size_t((reinterpret_cast<std::uintptr_t>(type) >> 3) * 0x9E3779B1u) & mask;
+}
+}  // namespace
+
 SceneView::Kind SceneView::kind_of(const engine::Component& c) {
+  // First by the component's handle slot (one load, no type lookup), then by its class.
+  const engine::HandleId id = c.handle_id();
+  if (id.index < kind_slots_.size()) {
+    const KindBySlot& known = kind_slots_[id.index];
+    if (known.generation == id.generation && known.known) return known.kind;
+  } else {
+    kind_slots_.resize(id.index + 1);
+  }
+  const Kind kind = kind_of_class(c);
+  kind_slots_[id.index] = {id.generation, kind, true};
+  return kind;
+}
+
+SceneView::Kind SceneView::kind_of_class(const engine::Component& c) {
   const std::type_info* type = &typeid(c);
-  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  const std::size_t mask = kinds_.size() - 1;
+  for (std::size_t i = slot_of(type, mask);; i = (i + 1) & mask) {
+    if (kinds_[i].type == type) return kinds_[i].kind;
+    if (!kinds_[i].type) break;
+  }
   Kind kind = Kind::None;
   for (const auto& [test, k] : kKinds) {
     if (test(c)) {
@@ -249,7 +291,20 @@ SceneView::Kind SceneView::kind_of(const engine::Component& c) {
       break;
     }
   }
-  kinds_.emplace(type, kind);
+  if (2 * (kind_count_ + 1) > kinds_.size()) {  // grow, keeping the table at most half full
+    std::vector<KindSlot> old(kinds_.size() * 2);
+    std::swap(old, kinds_);
+    for (const KindSlot& k : old) {
+      if (!k.type) continue;
+      std::size_t i = slot_of(k.type, kinds_.size() - 1);
+      while (kinds_[i].type) i = (i + 1) & (kinds_.size() - 1);
+      kinds_[i] = k;
+    }
+  }
+  std::size_t i = slot_of(type, kinds_.size() - 1);
+  while (kinds_[i].type) i = (i + 1) & (kinds_.size() - 1);
+  kinds_[i] = {type, kind};
+  ++kind_count_;
   return kind;
 }
 
@@ -262,27 +317,35 @@ constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::Ot
 
 void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
   if (!o.active_in_hierarchy()) return;
+  // The kinds of the object's components, found once (most objects have only a few).
+  constexpr std::size_t kFew = 16;
+  Kind kinds[kFew];
+  const auto& components = o.components();
+  const std::size_t n = components.size();
   const engine::RectTransform* rect = nullptr;
-  for (const auto& comp : o.components()) {
-    const Kind kind = kind_of(*comp);
-    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
-    if (kind != Kind::Canvas || !comp->is_active_and_enabled()) continue;
-    const auto& c = static_cast<const engine::Canvas&>(*comp);
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Component& comp = *components[i];
+    const Kind kind = kind_of(comp);
+    if (i < kFew) kinds[i] = kind;
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(&comp);
+    if (kind != Kind::Canvas || !comp.is_active_and_enabled()) continue;
+    const auto& c = static_cast<const engine::Canvas&>(comp);
     if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
       overlays_.push_back(&c);  // drawn by the HTML layer, after the world
       return;
     }
     canvas = &c;
   }
-  for (const auto& comp : o.components()) {
-    const Kind kind = kind_of(*comp);
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Component& comp = *components[i];
+    const Kind kind = i < kFew ? kinds[i] : kind_of(comp);
     if (kind == Kind::Feedback)
-      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(comp.get()));
-    if (!comp->is_active_and_enabled()) continue;
+      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(&comp));
+    if (!comp.is_active_and_enabled()) continue;
     if (is_renderer(kind))
-      add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
+      add_renderer(static_cast<const engine::Renderer&>(comp), kind);
     else if (is_graphic(kind))
-      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, rect, canvas);
+      add_world_graphic(static_cast<const engine::Graphic&>(comp), kind, rect, canvas);
   }
   for (const auto& child : o.children()) walk_world(*child, canvas);
 }
@@ -315,14 +378,26 @@ void SceneView::walk_ui(const engine::Object& o, Context ctx) {
 // ---- the world -------------------------------------------------------------------------------
 
 void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Vec2 offset) {
-  Bucket* bucket = nullptr;
-  for (auto& b : buckets_)
-    if (b.primitive == p && b.look == look) bucket = &b;
-  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, look, {}, {}, {}});
+  int& index = bucket_of_[std::size_t(int(p) * kLooks + look)];
+  if (index < 0) {
+    index = int(buckets_.size());
+    buckets_.push_back(Bucket{p, look, {}, {}, {}});
+  }
+  Bucket* bucket = &buckets_[std::size_t(index)];
   put_matrix(bucket->matrices, m);
   put_color(bucket->colors, c);
-  bucket->offsets.push_back(offset.x);
-  bucket->offsets.push_back(offset.y);
+  float* o = grow(bucket->offsets, 2);
+  o[0] = offset.x;
+  o[1] = offset.y;
+}
+
+Primitive SceneView::primitive_of_cached(const engine::Renderer& r, const std::string& mesh) {
+  // By the renderer's handle slot: a mesh name compared is cheaper than one hashed or searched.
+  const std::size_t slot = r.handle_id().index;
+  if (slot >= primitives_.size()) primitives_.resize(slot + 1);
+  MeshPrimitive& known = primitives_[slot];
+  if (!known.known || known.mesh != mesh) known = {mesh, primitive_of(mesh), true};
+  return known.primitive;
 }
 
 void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
@@ -334,11 +409,12 @@ void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
     add_instance(Primitive::Quad, look_of(c), o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
     return;
   }
-  std::string_view mesh;
-  if (kind == Kind::Mesh) mesh = static_cast<const engine::MeshRenderer&>(r).mesh;
-  if (kind == Kind::SkinnedMesh) mesh = static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
+  static const std::string kNoMesh;
+  const std::string* mesh_name = &kNoMesh;
+  if (kind == Kind::Mesh) mesh_name = &static_cast<const engine::MeshRenderer&>(r).mesh;
+  if (kind == Kind::SkinnedMesh) mesh_name = &static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
   const Color color = main_color(r);
-  const Primitive p = primitive_of(mesh);
+  const Primitive p = primitive_of_cached(r, *mesh_name);
   const auto& materials = r.shared_materials();
   const bool textured = !materials.empty() && materials.front() &&
                         !materials.front()->get_texture(engine::Material::kMainTex).empty();

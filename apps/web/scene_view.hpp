@@ -39,6 +39,7 @@
 // outside any canvas a text is font_size / 10 world units tall at scale 1.
 //
 // Not drawn: materials beyond the main colour and texture offset, blend shapes, lighting settings.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -120,6 +121,7 @@ class SceneView {
   };
 
   Kind kind_of(const engine::Component& c);
+  Kind kind_of_class(const engine::Component& c);
   struct Context {
     const engine::Canvas* canvas = nullptr;  // the nearest canvas
     int control = -1;                        // the nearest control at or above
@@ -127,6 +129,7 @@ class SceneView {
   void walk_world(const engine::Object& o, const engine::Canvas* canvas);
   void walk_ui(const engine::Object& o, Context ctx);
   void add_renderer(const engine::Renderer& r, Kind kind);
+  Primitive primitive_of_cached(const engine::Renderer& r, const std::string& mesh);
   void add_instance(Primitive p, int look, const engine::Affine& m, engine::Color c, engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
@@ -142,6 +145,14 @@ class SceneView {
   const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
+  static constexpr int kLooks = 4;  // kTranslucent | kTextured
+  static constexpr int kPrimitives = int(Primitive::FittedBox) + 1;
+  std::array<int, std::size_t(kPrimitives* kLooks)> bucket_of_ = filled(-1);  // index in buckets_
+  static constexpr std::array<int, std::size_t(kPrimitives* kLooks)> filled(int v) {
+    std::array<int, std::size_t(kPrimitives * kLooks)> a{};
+    for (auto& x : a) x = v;
+    return a;
+  }
   std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;
   std::vector<const engine::FeedbackPlayer*> feedback_players_;
   std::uint64_t feedback_seen_ = 0;  // feedback plays handed on so far
@@ -153,7 +164,26 @@ class SceneView {
   std::uint32_t texts_version_ = 0;
   std::string names_;
   std::unordered_map<std::string, int> name_ids_;
-  std::unordered_map<const std::type_info*, Kind> kinds_;
+  struct MeshPrimitive {
+    std::string mesh;
+    Primitive primitive = Primitive::FittedBox;
+    bool known = false;
+  };
+  std::vector<MeshPrimitive> primitives_;  // by the renderer's handle slot
+  // Kinds by class: an open-addressing table over the classes' type_info addresses (a power of two
+  // in size, never more than half full), cheaper than a hash map on the per-component path.
+  struct KindSlot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::None;
+  };
+  std::vector<KindSlot> kinds_ = std::vector<KindSlot>(64);
+  struct KindBySlot {
+    std::uint32_t generation = 0;
+    Kind kind = Kind::None;
+    bool known = false;
+  };
+  std::vector<KindBySlot> kind_slots_;  // by the component's handle slot
+  std::size_t kind_count_ = 0;
   std::uint32_t names_version_ = 0;
 };
 
