@@ -463,10 +463,18 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
     const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
-    put_point(labels_, rect ? box_of(corners_of(*rect)).center : o.position());
+    float width = 0;
+    if (rect) {
+      const Corners c = corners_of(*rect);
+      put_point(labels_, box_of(c).center);
+      width = (c.p[3] - c.p[0]).length();
+    } else {
+      put_point(labels_, o.position());
+    }
     labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
+    labels_.push_back(width);
     return;
   }
   const auto* image =

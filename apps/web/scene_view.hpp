@@ -19,7 +19,8 @@
 //           column-major matrices, n colours (rgba), n main texture offsets (xy)
 //   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
 //   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
-//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index
+//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index, width of its
+//           rectangle (world units; 0 for a text without one)
 //   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
 //           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
@@ -63,11 +64,11 @@ enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
 
 class SceneView {
  public:
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   static constexpr int kHeaderFloats = 11;
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
-  static constexpr int kLabelFloats = 9;
+  static constexpr int kLabelFloats = 10;
   static constexpr int kUiFloats = 29;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';

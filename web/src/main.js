@@ -55,7 +55,7 @@ async function boot() {
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
   }));
-  const world = new World(page.canvas, page.labels);
+  const world = new World(page.canvas, page.labels, { ground: true });
   const M = await module;
   storage.restore(M.FS);
   M.start(seed);

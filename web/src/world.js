@@ -82,7 +82,8 @@ class Batch {
 }
 
 export class World {
-  constructor(canvas, labelLayer) {
+  /** `ground`: draw the wide ground under the track (the game's page does; a bare view does not). */
+  constructor(canvas, labelLayer, { ground = false } = {}) {
     this.canvas = canvas;
     this.labelLayer = labelLayer;
     this.renderer = new WebGLRenderer({ canvas, antialias: window.devicePixelRatio < 2, powerPreference: 'high-performance' });
@@ -101,6 +102,7 @@ export class World {
     this.ground = new Mesh(new PlaneGeometry(600, 600), new MeshLambertMaterial({ color: GROUND }));
     this.ground.rotation.x = -Math.PI / 2;
     this.ground.position.y = -0.02;
+    this.ground.visible = ground;
     this.scene.add(this.ground);
     this.perspective = new PerspectiveCamera(60, 1, 0.3, 1000);
     this.ortho = new OrthographicCamera(-1, 1, 1, -1, 0.3, 1000);
@@ -270,8 +272,13 @@ export class World {
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (px < 4) { el.style.display = 'none'; continue; }
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
-      const size = Math.min(px, this.height * MAX_LABEL_SCREEN);
+      let size = Math.min(px, this.height * MAX_LABEL_SCREEN);
       const text = texts[v[at + 8]] ?? '';
+      // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
+      // its width is estimated from its longest line, without a layout pass per label.
+      const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
+      if (widthPx > 0) size = Math.min(size, widthPx / (CHAR_WIDTH * longestLine(text)));
+      if (size < 4) { el.style.display = 'none'; continue; }
       if (el.textContent !== text) el.textContent = text;
       el.style.display = '';
       el.style.fontSize = size.toFixed(1) + 'px';
@@ -294,6 +301,16 @@ export class World {
 }
 
 function fract(x) { return x - Math.floor(x); }
+
+const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on average
+function longestLine(text) {
+  let most = 1, run = 0;
+  for (let i = 0; i < text.length; ++i) {
+    if (text[i] === '\n') run = 0;
+    else most = Math.max(most, ++run);
+  }
+  return most;
+}
 
 export function rgba(v, at) {
   const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);
