@@ -37,17 +37,9 @@ bool contains(std::string_view text, std::string_view word) {
 
 // The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
 // written as a column-major 4x4 matrix.
-// Room for n more floats at the end of `out`, written through the pointer returned (one size
-// change in place of n appends: the view's writers run per object per frame).
-float* grow(std::vector<float>& out, std::size_t n) {
-  const std::size_t at = out.size();
-  out.resize(at + n);
-  return out.data() + at;
-}
-
-void put_matrix(std::vector<float>& out, const Affine& m) {
+void put_matrix(FloatBuffer& out, const Affine& m) {
   constexpr float s[3] = {1, 1, -1};
-  float* p = grow(out, 16);
+  float* p = out.grow(16);
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 3; ++r) *p++ = s[r] * s[c] * m.m[r][c];
     *p++ = 0;
@@ -56,24 +48,24 @@ void put_matrix(std::vector<float>& out, const Affine& m) {
   *p = 1;
 }
 
-void put_point(std::vector<float>& out, Vec3 v) {
-  float* p = grow(out, 3);
+void put_point(FloatBuffer& out, Vec3 v) {
+  float* p = out.grow(3);
   p[0] = v.x;
   p[1] = v.y;
   p[2] = -v.z;
 }
 
-void put_color(std::vector<float>& out, Color c) {
-  float* p = grow(out, 4);
+void put_color(FloatBuffer& out, Color c) {
+  float* p = out.grow(4);
   p[0] = c.r;
   p[1] = c.g;
   p[2] = c.b;
   p[3] = c.a;
 }
 
-void append(std::vector<float>& out, const std::vector<float>& section) {
-  if (!section.empty())
-    std::memcpy(grow(out, section.size()), section.data(), section.size() * sizeof(float));
+float* copy(float* out, const FloatBuffer& section) {
+  if (!section.empty()) std::memcpy(out, section.data(), section.size() * sizeof(float));
+  return out + section.size();
 }
 
 Color main_color(const engine::Renderer& r) {
@@ -130,6 +122,13 @@ Affine quad_on(const Vec3* corners, float fill_x, float fill_y) {
 }
 }  // namespace
 
+void FloatBuffer::reserve(std::size_t capacity) {
+  std::unique_ptr<float[]> more(new float[capacity]);  // left uninitialised: written before it is read
+  if (size_ > 0) std::memcpy(more.get(), data_.get(), size_ * sizeof(float));
+  data_ = std::move(more);
+  capacity_ = capacity;
+}
+
 Primitive primitive_of(std::string_view mesh_name) {
   if (contains(mesh_name, "cube") || contains(mesh_name, "box")) return Primitive::Box;
   if (contains(mesh_name, "sphere")) return Primitive::Sphere;
@@ -160,6 +159,7 @@ void SceneView::build() {
   next_texts_.clear();
   line_count_ = 0;
   text_count_ = 0;
+  material_ = {};  // colours may have changed since the last build
 
   for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
   // Overlay canvases draw in sort order; equal orders keep the scene's order. An insertion sort:
@@ -178,33 +178,40 @@ void SceneView::build() {
   int bucket_count = 0;
   for (auto& b : buckets_)
     if (!b.colors.empty()) ++bucket_count;
-  data_.clear();
-  data_.push_back(float(kVersion));
-  data_.push_back(float(bucket_count));
-  data_.push_back(float(line_count_));
-  data_.push_back(float(bursts_.size() / kBurstFloats));
-  data_.push_back(float(labels_.size() / kLabelFloats));
-  data_.push_back(float(ui_.size() / kUiFloats));
-  data_.push_back(float(controls_.size() / kControlFloats));
+  head_.clear();
+  head_.push_back(float(kVersion));
+  head_.push_back(float(bucket_count));
+  head_.push_back(float(line_count_));
+  head_.push_back(float(bursts_.size() / kBurstFloats));
+  head_.push_back(float(labels_.size() / kLabelFloats));
+  head_.push_back(float(ui_.size() / kUiFloats));
+  head_.push_back(float(controls_.size() / kControlFloats));
   engine::Camera* camera = engine::Camera::main(engine_);
   const auto* brain = engine_.find_service<engine::CameraBrain>();
-  data_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
-  data_.push_back(float(effects_.size()));
+  head_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
+  head_.push_back(float(effects_.size()));
   const auto* audio = engine_.find_service<engine::Audio>();
   const auto* haptics = engine_.find_service<engine::Haptics>();
-  data_.push_back(audio ? audio->master_volume() : 1.0f);
-  data_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
+  head_.push_back(audio ? audio->master_volume() : 1.0f);
+  head_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
   write_camera(camera);
-  for (auto& b : buckets_) {
+
+  // One size change of the view (nothing to clear when it is as long as the last), then copies.
+  const FloatBuffer* sections[] = {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_};
+  std::size_t total = head_.size();
+  for (const auto& b : buckets_)
+    if (!b.colors.empty()) total += 3 + b.matrices.size() + b.colors.size() + b.offsets.size();
+  for (const FloatBuffer* section : sections) total += section->size();
+  data_.resize(total);
+  float* out = copy(data_.data(), head_);
+  for (const auto& b : buckets_) {
     if (b.colors.empty()) continue;
-    data_.push_back(float(int(b.primitive)));
-    data_.push_back(float(b.look));
-    data_.push_back(float(b.colors.size() / 4));
-    append(data_, b.matrices);
-    append(data_, b.colors);
-    append(data_, b.offsets);
+    *out++ = float(int(b.primitive));
+    *out++ = float(b.look);
+    *out++ = float(b.colors.size() / 4);
+    out = copy(copy(copy(out, b.matrices), b.colors), b.offsets);
   }
-  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_}) append(data_, *section);
+  for (const FloatBuffer* section : sections) out = copy(out, *section);
 }
 
 void SceneView::write_camera(const engine::Camera* camera) {
@@ -213,22 +220,22 @@ void SceneView::write_camera(const engine::Camera* camera) {
   const auto* brain = engine_.find_service<engine::CameraBrain>();
   const engine::VirtualCamera* rig = brain && !brain->camera() ? brain->live_camera() : nullptr;
   if (!camera && !rig) {
-    data_.insert(data_.end(), kCameraFloats, 0.0f);
+    std::fill_n(head_.grow(kCameraFloats), kCameraFloats, 0.0f);
     return;
   }
   const engine::Camera& c = camera ? *camera : default_lens_;
-  put_point(data_, rig ? rig->wanted_position() : camera->object().position());
+  put_point(head_, rig ? rig->wanted_position() : camera->object().position());
   const engine::Quat q = rig ? rig->wanted_rotation() : camera->object().rotation();
   // Mirroring z turns a rotation about axis a by t into one about the mirrored axis by -t.
-  data_.push_back(-q.x);
-  data_.push_back(-q.y);
-  data_.push_back(q.z);
-  data_.push_back(q.w);
-  data_.push_back(c.field_of_view);
-  data_.push_back(c.near_clip_plane);
-  data_.push_back(c.far_clip_plane);
-  data_.push_back(c.orthographic ? 1.0f : 0.0f);
-  data_.push_back(c.orthographic_size);
+  head_.push_back(-q.x);
+  head_.push_back(-q.y);
+  head_.push_back(q.z);
+  head_.push_back(q.w);
+  head_.push_back(c.field_of_view);
+  head_.push_back(c.near_clip_plane);
+  head_.push_back(c.far_clip_plane);
+  head_.push_back(c.orthographic ? 1.0f : 0.0f);
+  head_.push_back(c.orthographic_size);
 }
 
 namespace {
@@ -386,7 +393,7 @@ void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Ve
   Bucket* bucket = &buckets_[std::size_t(index)];
   put_matrix(bucket->matrices, m);
   put_color(bucket->colors, c);
-  float* o = grow(bucket->offsets, 2);
+  float* o = bucket->offsets.grow(2);
   o[0] = offset.x;
   o[1] = offset.y;
 }
@@ -413,16 +420,23 @@ void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
   const std::string* mesh_name = &kNoMesh;
   if (kind == Kind::Mesh) mesh_name = &static_cast<const engine::MeshRenderer&>(r).mesh;
   if (kind == Kind::SkinnedMesh) mesh_name = &static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
-  const Color color = main_color(r);
   const Primitive p = primitive_of_cached(r, *mesh_name);
+  // Renderers next to each other often share their material (a row of pillars): its colour,
+  // texture and offset are read once for them (materials' properties are looked up by name).
   const auto& materials = r.shared_materials();
-  const bool textured = !materials.empty() && materials.front() &&
-                        !materials.front()->get_texture(engine::Material::kMainTex).empty();
-  const int look = look_of(color) | (textured ? kTextured : 0);
+  const engine::Material* material = materials.empty() ? nullptr : materials.front().get();
+  if (!material || material != material_.material) {
+    material_.material = material;
+    material_.color = main_color(r);
+    material_.offset = main_offset(r);
+    const bool textured = material && !material->get_texture(engine::Material::kMainTex).empty();
+    material_.look = look_of(material_.color) | (textured ? kTextured : 0);
+  }
+  const MaterialLook& m = material_;
   if (p == Primitive::FittedBox)
-    add_instance(p, look, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
+    add_instance(p, m.look, o.world_matrix() * fitted(r.local_bounds()), m.color, m.offset);
   else
-    add_instance(p, look, o.world_matrix(), color, main_offset(r));
+    add_instance(p, m.look, o.world_matrix(), m.color, m.offset);
 }
 
 void SceneView::add_line(const engine::LineRenderer& l) {

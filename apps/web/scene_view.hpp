@@ -40,8 +40,10 @@
 // outside any canvas a text is font_size / 10 world units tall at scale 1.
 //
 // Not drawn: materials beyond the main colour and texture offset, blend shapes, lighting settings.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -61,6 +63,29 @@ enum class Primitive : int { Box = 0, Sphere, Cylinder, Capsule, Plane, Quad, Fi
 Primitive primitive_of(std::string_view mesh_name);
 
 enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
+
+/// A float array that grows without clearing what it adds (the view's sections are written anew
+/// every build, and a vector would zero each float before it is written).
+class FloatBuffer {
+ public:
+  void clear() { size_ = 0; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] const float* data() const { return data_.get(); }
+  /// Room for `n` more floats at the end, to be written through the pointer returned.
+  float* grow(std::size_t n) {
+    if (size_ + n > capacity_) reserve(std::max(size_ + n, 2 * capacity_ + 64));
+    float* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void push_back(float v) { *grow(1) = v; }
+
+ private:
+  void reserve(std::size_t capacity);
+  std::unique_ptr<float[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 
 class SceneView {
  public:
@@ -118,7 +143,7 @@ class SceneView {
   struct Bucket {
     Primitive primitive;
     int look;
-    std::vector<float> matrices, colors, offsets;
+    FloatBuffer matrices, colors, offsets;
   };
 
   Kind kind_of(const engine::Component& c);
@@ -146,6 +171,13 @@ class SceneView {
   const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
+  struct MaterialLook {
+    const engine::Material* material = nullptr;
+    engine::Color color;
+    engine::Vec2 offset;
+    int look = 0;
+  };
+  MaterialLook material_;           // the last renderer's material, within one build
   static constexpr int kLooks = 4;  // kTranslucent | kTextured
   static constexpr int kPrimitives = int(Primitive::FittedBox) + 1;
   std::array<int, std::size_t(kPrimitives* kLooks)> bucket_of_ = filled(-1);  // index in buckets_
@@ -154,7 +186,7 @@ class SceneView {
     for (auto& x : a) x = v;
     return a;
   }
-  std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;
+  FloatBuffer head_, lines_, bursts_, labels_, ui_, controls_, effects_;
   std::vector<const engine::FeedbackPlayer*> feedback_players_;
   std::uint64_t feedback_seen_ = 0;  // feedback plays handed on so far
   int line_count_ = 0;

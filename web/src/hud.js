@@ -20,7 +20,7 @@ const SPRITES = {
   toggle: { background: 'linear-gradient(#58a6ff, #2f6fd0)', radius: '22%' },
   bar_back: { background: 'rgba(20, 30, 40, .55)', radius: '999px' },
   bar_fill: { background: 'linear-gradient(#ffe45c, #f5b400)', radius: '999px' },
-  coin: { background: 'radial-gradient(circle at 35% 35%, #fff3a0, #f5b400 60%, #c98a00)', radius: '50%' },
+  coin: { background: 'radial-gradient(circle at 35% 35%, #fff3a0, #f5b400 60%, #c98a00)', radius: '999px' },
   dollar: { background: 'radial-gradient(circle at 35% 35%, #c8ffb0, #49b900 60%, #2f7d00)', radius: '50%' },
   wheel: { background: WHEEL, radius: '50%' },
   wheel_pointer: { background: '#e8283c', clip: 'polygon(50% 100%, 0 0, 100% 0)' },
@@ -28,6 +28,8 @@ const SPRITES = {
   lock: { background: '#6d6d6d', radius: '30%' },
   chain: { background: '#9a9a9a', radius: '30%' },
 };
+// Any other sprite (icons): a light translucent tile, so that what lies on it stays readable.
+const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
 
 export class Hud {
@@ -116,7 +118,7 @@ export class Hud {
     const st = el.style;
     const color = rgba(v, at + 5);
     el.dataset.sprite = sprite;
-    const look = v[at] === UiKind.Image && isWhite(v, at + 5) ? SPRITES[sprite] : undefined;
+    const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
     const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
     st.borderRadius = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
     st.border = border > 0 ? `${border}px solid ${color}` : 'none';
