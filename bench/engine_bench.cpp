@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "alloc_counter.hpp"
-
 #include "content/game_scene.hpp"
 #include "platform/engine.hpp"
 #include "platform/feedback.hpp"
@@ -36,8 +35,8 @@ void BM_TickIdleComponents(benchmark::State& state) {
   }
   e.tick(0.02f);
   for (auto _ : state) e.tick(0.02f);
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TickIdleComponents)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 

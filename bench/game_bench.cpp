@@ -20,22 +20,6 @@ using Ravelio::Main::CORE;
 using Ravelio::PlayerController::PlayerControllerSM;
 namespace lvl = Ravelio::Tools::LevelEditor;
 
-/// Runs the started level with the autopilot until the hand is `fraction` of the way to the finish line.
-void run_to(engine::Engine& e, float fraction) {
-  Ravelio::Content::Autopilot pilot(1);
-  std::vector<Ravelio::Content::PilotAction> actions;
-  const engine::Object* finish = nullptr;
-  for (auto* c : e.find_all<engine::Collider>())
-    if (c->object().compare_tag("Finish")) finish = &c->object();
-  const float goal = finish ? finish->position().z * fraction : 0;
-  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i) {
-    actions.clear();
-    pilot.Decide(e, actions);
-    for (const auto& a : actions) Ravelio::Content::Apply(e, a);
-    e.tick(kFrame);
-  }
-}
-
 // One frame of the densest level half-way down its track, the hand firing at the late-game rate and
 // reach; the hand is held in place so that every measured frame is a mid-run frame. Also counts the
 // heap allocations of those frames.

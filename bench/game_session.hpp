@@ -12,7 +12,9 @@
 #include "core/level_manager.hpp"
 #include "level/level_data.hpp"
 #include "platform/engine.hpp"
+#include "platform/physics.hpp"
 #include "platform/store.hpp"
+#include "player/player_controller_sm.hpp"
 
 namespace bench_support {
 
@@ -56,6 +58,23 @@ inline Ravelio::Content::LevelSource level(int index) {
   source.customLevel = true;
   source.customLevelNo = index;
   return source;
+}
+
+/// Runs the started level with the autopilot until the hand is `fraction` of the way to the finish line.
+inline void run_to(engine::Engine& e, float fraction) {
+  using Ravelio::PlayerController::PlayerControllerSM;
+  Ravelio::Content::Autopilot pilot(1);
+  std::vector<Ravelio::Content::PilotAction> actions;
+  const engine::Object* finish = nullptr;
+  for (auto* c : e.find_all<engine::Collider>())
+    if (c->object().compare_tag("Finish")) finish = &c->object();
+  const float goal = finish ? finish->position().z * fraction : 0;
+  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i) {
+    actions.clear();
+    pilot.Decide(e, actions);
+    for (const auto& a : actions) Ravelio::Content::Apply(e, a);
+    e.tick(kFrame);
+  }
 }
 
 /// Plays the loaded level with the autopilot until it has ended; returns the frames played.

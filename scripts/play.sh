@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Builds the command-line game and runs it; arguments go to its play subcommand (try --help), or to
-# another subcommand when the first argument names one: ./scripts/play.sh validate, ... store show.
-# --headless (first) asks for the command-line game by name; today it is the only one.
-# The set-up's own output (package installs, CMake, the compiler) goes to build/play-setup.log; the
-# first run says in a line what it does, and a failure names the log.
+# Plays the game.
+#   ./scripts/play.sh [--port N]   builds the browser game and serves it on http://127.0.0.1:8080/
+#                                  (or port N): open the address in a browser, a phone-sized window
+#                                  plays best
+#   ./scripts/play.sh --headless [SUBCOMMAND] [OPTIONS]
+#                                  builds the command-line game and runs it: its play subcommand
+#                                  with the autopilot (try --headless --help), or the one named:
+#                                  validate, level save, store show / reset
+# Both install what is missing from Debian's packages (and the page's packages from npm). The
+# command-line game's set-up output (package installs, CMake, the compiler) goes to
+# build/play-setup.log; the first run says in a line what it does, and a failure names the log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "${1:-}" = "--headless" ] && shift
+case "${1:-}" in
+  --headless) shift ;;
+  -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  '' | --port) exec bash scripts/web.sh "$@" ;;
+  *) echo "play.sh: unknown option '$1': the browser game takes --port N; the command-line game's" \
+          "options go after --headless (try --help)" >&2
+     exit 2 ;;
+esac
+
 mkdir -p build
 log=build/play-setup.log
 if [ ! -x build/release/ravelio ]; then

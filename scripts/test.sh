@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite.  --sanitize: AddressSanitizer + UndefinedBehaviorSanitizer
-# (float-to-integer overflow included).
+# Builds and runs the whole test suite, then the browser test (scripts/web-test.sh).
+#   --sanitize: the native suite only, under AddressSanitizer + UndefinedBehaviorSanitizer
+#   (float-to-integer overflow included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,3 +14,4 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${extra[@]}" > /dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+[ "${1:-}" = "--sanitize" ] || bash scripts/web-test.sh

@@ -11,12 +11,14 @@ log=build/web/build.log
 cmake --build build/web --target ravelio_frame_cost >> "$log" 2>&1 || { echo "web-bench: see $log" >&2; exit 1; }
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=OFF > /dev/null
 cmake --build build/release --target ravelio_frame_cost > /dev/null
-native=$(build/release/apps/web/ravelio_frame_cost assets 5000)
-wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 5000)
+native=$(build/release/apps/web/ravelio_frame_cost assets 1000)
+wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 1000)
 echo "$native"
 echo "$wasm"
 figure() { sed -nE "s/^$2: ([0-9.]+) us.*/\1/p" <<< "$1"; }
+view() { sed -nE 's/^frame cost: [0-9.]+ us engine \+ ([0-9.]+) us view.*/\1/p' <<< "$1"; }
 awk -v n="$(figure "$native" 'frame cost')" -v w="$(figure "$wasm" 'frame cost')" \
+    -v fn="$(view "$native")" -v fw="$(view "$wasm")" \
     -v vn="$(figure "$native" 'view of 1000 objects')" -v vw="$(figure "$wasm" 'view of 1000 objects')" \
-  'BEGIN { printf "wasm against native: engine frame %.2fx, view of 1000 objects %.2fx (goal 1.5x)\n", w / n, vw / vn }'
+  'BEGIN { printf "wasm against native on the same frames: engine %.2fx, view %.2fx, frame (both) %.2fx (goal 1.5x); view of 1000 objects %.2fx\n", w / n, fw / fn, (w + fw) / (n + fn), vw / vn }'
 cd web && node test/bench.mjs ../build/web/dist

@@ -75,6 +75,7 @@ void pointer(int kind, int id, float x, float y) {
   game->pointer(static_cast<web::PointerKind>(kind), id, x, y);
 }
 void resize(int width, int height) { game->resize(width, height); }
+void autopilot(bool on) { game->set_autopilot(on); }
 std::string status() { return game->status(); }
 
 }  // namespace
@@ -90,5 +91,6 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("press", &press);
   emscripten::function("pointer", &pointer);
   emscripten::function("resize", &resize);
+  emscripten::function("autopilot", &autopilot);
   emscripten::function("status", &status);
 }

@@ -1,8 +1,9 @@
 #include "apps/web/scene_view.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/audio.hpp"
@@ -21,12 +22,14 @@ using engine::Vec3;
 // A text outside any canvas is this many world units tall per font point at scale 1.
 constexpr float kWorldUnitsPerPoint = 0.1f;
 
-// Whether `text` contains the lower-case `word`, ignoring case (no copy: it runs per mesh per frame).
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether `text` contains the lower-case `word`, ignoring case (no copy).
 bool contains(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    while (k < word.size() && ascii_lower(text[i + k]) == word[k]) ++k;
     if (k == word.size()) return true;
   }
   return false;
@@ -34,27 +37,35 @@ bool contains(std::string_view text, std::string_view word) {
 
 // The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
 // written as a column-major 4x4 matrix.
-void put_matrix(std::vector<float>& out, const Affine& m) {
+void put_matrix(FloatBuffer& out, const Affine& m) {
   constexpr float s[3] = {1, 1, -1};
+  float* p = out.grow(16);
   for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) out.push_back(s[r] * s[c] * m.m[r][c]);
-    out.push_back(0);
+    for (int r = 0; r < 3; ++r) *p++ = s[r] * s[c] * m.m[r][c];
+    *p++ = 0;
   }
-  for (int r = 0; r < 3; ++r) out.push_back(s[r] * m.m[r][3]);
-  out.push_back(1);
+  for (int r = 0; r < 3; ++r) *p++ = s[r] * m.m[r][3];
+  *p = 1;
 }
 
-void put_point(std::vector<float>& out, Vec3 p) {
-  out.push_back(p.x);
-  out.push_back(p.y);
-  out.push_back(-p.z);
+void put_point(FloatBuffer& out, Vec3 v) {
+  float* p = out.grow(3);
+  p[0] = v.x;
+  p[1] = v.y;
+  p[2] = -v.z;
 }
 
-void put_color(std::vector<float>& out, Color c) {
-  out.push_back(c.r);
-  out.push_back(c.g);
-  out.push_back(c.b);
-  out.push_back(c.a);
+void put_color(FloatBuffer& out, Color c) {
+  float* p = out.grow(4);
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+
+float* copy(float* out, const FloatBuffer& section) {
+  if (!section.empty()) std::memcpy(out, section.data(), section.size() * sizeof(float));
+  return out + section.size();
 }
 
 Color main_color(const engine::Renderer& r) {
@@ -111,6 +122,13 @@ Affine quad_on(const Vec3* corners, float fill_x, float fill_y) {
 }
 }  // namespace
 
+void FloatBuffer::reserve(std::size_t capacity) {
+  std::unique_ptr<float[]> more(new float[capacity]);  // left uninitialised: written before it is read
+  if (size_ > 0) std::memcpy(more.get(), data_.get(), size_ * sizeof(float));
+  data_ = std::move(more);
+  capacity_ = capacity;
+}
+
 Primitive primitive_of(std::string_view mesh_name) {
   if (contains(mesh_name, "cube") || contains(mesh_name, "box")) return Primitive::Box;
   if (contains(mesh_name, "sphere")) return Primitive::Sphere;
@@ -141,6 +159,7 @@ void SceneView::build() {
   next_texts_.clear();
   line_count_ = 0;
   text_count_ = 0;
+  material_ = {};  // colours may have changed since the last build
 
   for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
   // Overlay canvases draw in sort order; equal orders keep the scene's order. An insertion sort:
@@ -159,34 +178,40 @@ void SceneView::build() {
   int bucket_count = 0;
   for (auto& b : buckets_)
     if (!b.colors.empty()) ++bucket_count;
-  data_.clear();
-  data_.push_back(float(kVersion));
-  data_.push_back(float(bucket_count));
-  data_.push_back(float(line_count_));
-  data_.push_back(float(bursts_.size() / kBurstFloats));
-  data_.push_back(float(labels_.size() / kLabelFloats));
-  data_.push_back(float(ui_.size() / kUiFloats));
-  data_.push_back(float(controls_.size() / kControlFloats));
+  head_.clear();
+  head_.push_back(float(kVersion));
+  head_.push_back(float(bucket_count));
+  head_.push_back(float(line_count_));
+  head_.push_back(float(bursts_.size() / kBurstFloats));
+  head_.push_back(float(labels_.size() / kLabelFloats));
+  head_.push_back(float(ui_.size() / kUiFloats));
+  head_.push_back(float(controls_.size() / kControlFloats));
   engine::Camera* camera = engine::Camera::main(engine_);
   const auto* brain = engine_.find_service<engine::CameraBrain>();
-  data_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
-  data_.push_back(float(effects_.size()));
+  head_.push_back(camera || (brain && brain->live_camera()) ? 1.0f : 0.0f);
+  head_.push_back(float(effects_.size()));
   const auto* audio = engine_.find_service<engine::Audio>();
   const auto* haptics = engine_.find_service<engine::Haptics>();
-  data_.push_back(audio ? audio->master_volume() : 1.0f);
-  data_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
+  head_.push_back(audio ? audio->master_volume() : 1.0f);
+  head_.push_back(haptics ? haptics->effective_amplitude(1) : 1.0f);
   write_camera(camera);
-  for (auto& b : buckets_) {
+
+  // One size change of the view (nothing to clear when it is as long as the last), then copies.
+  const FloatBuffer* sections[] = {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_};
+  std::size_t total = head_.size();
+  for (const auto& b : buckets_)
+    if (!b.colors.empty()) total += 3 + b.matrices.size() + b.colors.size() + b.offsets.size();
+  for (const FloatBuffer* section : sections) total += section->size();
+  data_.resize(total);
+  float* out = copy(data_.data(), head_);
+  for (const auto& b : buckets_) {
     if (b.colors.empty()) continue;
-    data_.push_back(float(int(b.primitive)));
-    data_.push_back(float(b.look));
-    data_.push_back(float(b.colors.size() / 4));
-    data_.insert(data_.end(), b.matrices.begin(), b.matrices.end());
-    data_.insert(data_.end(), b.colors.begin(), b.colors.end());
-    data_.insert(data_.end(), b.offsets.begin(), b.offsets.end());
+    *out++ = float(int(b.primitive));
+    *out++ = float(b.look);
+    *out++ = float(b.colors.size() / 4);
+    out = copy(copy(copy(out, b.matrices), b.colors), b.offsets);
   }
-  for (auto* section : {&lines_, &bursts_, &labels_, &ui_, &controls_, &effects_})
-    data_.insert(data_.end(), section->begin(), section->end());
+  for (const FloatBuffer* section : sections) out = copy(out, *section);
 }
 
 void SceneView::write_camera(const engine::Camera* camera) {
@@ -195,22 +220,22 @@ void SceneView::write_camera(const engine::Camera* camera) {
   const auto* brain = engine_.find_service<engine::CameraBrain>();
   const engine::VirtualCamera* rig = brain && !brain->camera() ? brain->live_camera() : nullptr;
   if (!camera && !rig) {
-    data_.insert(data_.end(), kCameraFloats, 0.0f);
+    std::fill_n(head_.grow(kCameraFloats), kCameraFloats, 0.0f);
     return;
   }
   const engine::Camera& c = camera ? *camera : default_lens_;
-  put_point(data_, rig ? rig->wanted_position() : camera->object().position());
+  put_point(head_, rig ? rig->wanted_position() : camera->object().position());
   const engine::Quat q = rig ? rig->wanted_rotation() : camera->object().rotation();
   // Mirroring z turns a rotation about axis a by t into one about the mirrored axis by -t.
-  data_.push_back(-q.x);
-  data_.push_back(-q.y);
-  data_.push_back(q.z);
-  data_.push_back(q.w);
-  data_.push_back(c.field_of_view);
-  data_.push_back(c.near_clip_plane);
-  data_.push_back(c.far_clip_plane);
-  data_.push_back(c.orthographic ? 1.0f : 0.0f);
-  data_.push_back(c.orthographic_size);
+  head_.push_back(-q.x);
+  head_.push_back(-q.y);
+  head_.push_back(q.z);
+  head_.push_back(q.w);
+  head_.push_back(c.field_of_view);
+  head_.push_back(c.near_clip_plane);
+  head_.push_back(c.far_clip_plane);
+  head_.push_back(c.orthographic ? 1.0f : 0.0f);
+  head_.push_back(c.orthographic_size);
 }
 
 namespace {
@@ -239,9 +264,33 @@ constexpr std::pair<bool (*)(const engine::Component&), SceneView::Kind> kKinds[
 };
 }  // namespace
 
+namespace {
+std::size_t slot_of(const std::type_info* type, std::size_t mask) {
+  return std::size_t((reinterpret_cast<std::uintptr_t>(type) >> 3) * 0x9E3779B1u) & mask;
+}
+}  // namespace
+
 SceneView::Kind SceneView::kind_of(const engine::Component& c) {
+  // First by the component's handle slot (one load, no type lookup), then by its class.
+  const engine::HandleId id = c.handle_id();
+  if (id.index < kind_slots_.size()) {
+    const KindBySlot& known = kind_slots_[id.index];
+    if (known.generation == id.generation && known.known) return known.kind;
+  } else {
+    kind_slots_.resize(id.index + 1);
+  }
+  const Kind kind = kind_of_class(c);
+  kind_slots_[id.index] = {id.generation, kind, true};
+  return kind;
+}
+
+SceneView::Kind SceneView::kind_of_class(const engine::Component& c) {
   const std::type_info* type = &typeid(c);
-  if (auto it = kinds_.find(type); it != kinds_.end()) return it->second;
+  const std::size_t mask = kinds_.size() - 1;
+  for (std::size_t i = slot_of(type, mask);; i = (i + 1) & mask) {
+    if (kinds_[i].type == type) return kinds_[i].kind;
+    if (!kinds_[i].type) break;
+  }
   Kind kind = Kind::None;
   for (const auto& [test, k] : kKinds) {
     if (test(c)) {
@@ -249,7 +298,20 @@ SceneView::Kind SceneView::kind_of(const engine::Component& c) {
       break;
     }
   }
-  kinds_.emplace(type, kind);
+  if (2 * (kind_count_ + 1) > kinds_.size()) {  // grow, keeping the table at most half full
+    std::vector<KindSlot> old(kinds_.size() * 2);
+    std::swap(old, kinds_);
+    for (const KindSlot& k : old) {
+      if (!k.type) continue;
+      std::size_t i = slot_of(k.type, kinds_.size() - 1);
+      while (kinds_[i].type) i = (i + 1) & (kinds_.size() - 1);
+      kinds_[i] = k;
+    }
+  }
+  std::size_t i = slot_of(type, kinds_.size() - 1);
+  while (kinds_[i].type) i = (i + 1) & (kinds_.size() - 1);
+  kinds_[i] = {type, kind};
+  ++kind_count_;
   return kind;
 }
 
@@ -262,27 +324,35 @@ constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::Ot
 
 void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
   if (!o.active_in_hierarchy()) return;
+  // The kinds of the object's components, found once (most objects have only a few).
+  constexpr std::size_t kFew = 16;
+  Kind kinds[kFew];
+  const auto& components = o.components();
+  const std::size_t n = components.size();
   const engine::RectTransform* rect = nullptr;
-  for (const auto& comp : o.components()) {
-    const Kind kind = kind_of(*comp);
-    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(comp.get());
-    if (kind != Kind::Canvas || !comp->is_active_and_enabled()) continue;
-    const auto& c = static_cast<const engine::Canvas&>(*comp);
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Component& comp = *components[i];
+    const Kind kind = kind_of(comp);
+    if (i < kFew) kinds[i] = kind;
+    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(&comp);
+    if (kind != Kind::Canvas || !comp.is_active_and_enabled()) continue;
+    const auto& c = static_cast<const engine::Canvas&>(comp);
     if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
       overlays_.push_back(&c);  // drawn by the HTML layer, after the world
       return;
     }
     canvas = &c;
   }
-  for (const auto& comp : o.components()) {
-    const Kind kind = kind_of(*comp);
+  for (std::size_t i = 0; i < n; ++i) {
+    const engine::Component& comp = *components[i];
+    const Kind kind = i < kFew ? kinds[i] : kind_of(comp);
     if (kind == Kind::Feedback)
-      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(comp.get()));
-    if (!comp->is_active_and_enabled()) continue;
+      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(&comp));
+    if (!comp.is_active_and_enabled()) continue;
     if (is_renderer(kind))
-      add_renderer(static_cast<const engine::Renderer&>(*comp), kind);
+      add_renderer(static_cast<const engine::Renderer&>(comp), kind);
     else if (is_graphic(kind))
-      add_world_graphic(static_cast<const engine::Graphic&>(*comp), kind, rect, canvas);
+      add_world_graphic(static_cast<const engine::Graphic&>(comp), kind, rect, canvas);
   }
   for (const auto& child : o.children()) walk_world(*child, canvas);
 }
@@ -315,14 +385,26 @@ void SceneView::walk_ui(const engine::Object& o, Context ctx) {
 // ---- the world -------------------------------------------------------------------------------
 
 void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Vec2 offset) {
-  Bucket* bucket = nullptr;
-  for (auto& b : buckets_)
-    if (b.primitive == p && b.look == look) bucket = &b;
-  if (!bucket) bucket = &buckets_.emplace_back(Bucket{p, look, {}, {}, {}});
+  int& index = bucket_of_[std::size_t(int(p) * kLooks + look)];
+  if (index < 0) {
+    index = int(buckets_.size());
+    buckets_.push_back(Bucket{p, look, {}, {}, {}});
+  }
+  Bucket* bucket = &buckets_[std::size_t(index)];
   put_matrix(bucket->matrices, m);
   put_color(bucket->colors, c);
-  bucket->offsets.push_back(offset.x);
-  bucket->offsets.push_back(offset.y);
+  float* o = bucket->offsets.grow(2);
+  o[0] = offset.x;
+  o[1] = offset.y;
+}
+
+Primitive SceneView::primitive_of_cached(const engine::Renderer& r, const std::string& mesh) {
+  // By the renderer's handle slot: a mesh name compared is cheaper than one hashed or searched.
+  const std::size_t slot = r.handle_id().index;
+  if (slot >= primitives_.size()) primitives_.resize(slot + 1);
+  MeshPrimitive& known = primitives_[slot];
+  if (!known.known || known.mesh != mesh) known = {mesh, primitive_of(mesh), true};
+  return known.primitive;
 }
 
 void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
@@ -334,19 +416,27 @@ void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
     add_instance(Primitive::Quad, look_of(c), o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
     return;
   }
-  std::string_view mesh;
-  if (kind == Kind::Mesh) mesh = static_cast<const engine::MeshRenderer&>(r).mesh;
-  if (kind == Kind::SkinnedMesh) mesh = static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
-  const Color color = main_color(r);
-  const Primitive p = primitive_of(mesh);
+  static const std::string kNoMesh;
+  const std::string* mesh_name = &kNoMesh;
+  if (kind == Kind::Mesh) mesh_name = &static_cast<const engine::MeshRenderer&>(r).mesh;
+  if (kind == Kind::SkinnedMesh) mesh_name = &static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
+  const Primitive p = primitive_of_cached(r, *mesh_name);
+  // Renderers next to each other often share their material (a row of pillars): its colour,
+  // texture and offset are read once for them (materials' properties are looked up by name).
   const auto& materials = r.shared_materials();
-  const bool textured = !materials.empty() && materials.front() &&
-                        !materials.front()->get_texture(engine::Material::kMainTex).empty();
-  const int look = look_of(color) | (textured ? kTextured : 0);
+  const engine::Material* material = materials.empty() ? nullptr : materials.front().get();
+  if (!material || material != material_.material) {
+    material_.material = material;
+    material_.color = main_color(r);
+    material_.offset = main_offset(r);
+    const bool textured = material && !material->get_texture(engine::Material::kMainTex).empty();
+    material_.look = look_of(material_.color) | (textured ? kTextured : 0);
+  }
+  const MaterialLook& m = material_;
   if (p == Primitive::FittedBox)
-    add_instance(p, look, o.world_matrix() * fitted(r.local_bounds()), color, main_offset(r));
+    add_instance(p, m.look, o.world_matrix() * fitted(r.local_bounds()), m.color, m.offset);
   else
-    add_instance(p, look, o.world_matrix(), color, main_offset(r));
+    add_instance(p, m.look, o.world_matrix(), m.color, m.offset);
 }
 
 void SceneView::add_line(const engine::LineRenderer& l) {
@@ -387,10 +477,18 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
     const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
-    put_point(labels_, rect ? box_of(corners_of(*rect)).center : o.position());
+    float width = 0;
+    if (rect) {
+      const Corners c = corners_of(*rect);
+      put_point(labels_, box_of(c).center);
+      width = (c.p[3] - c.p[0]).length();
+    } else {
+      put_point(labels_, o.position());
+    }
     labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
+    labels_.push_back(width);
     return;
   }
   const auto* image =

@@ -19,7 +19,8 @@
 //           column-major matrices, n colours (rgba), n main texture offsets (xy)
 //   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
 //   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
-//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index
+//   labels  kLabelFloats each: position xyz, height (world units), rgba, text index, width of its
+//           rectangle (world units; 0 for a text without one)
 //   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
 //           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
@@ -39,7 +40,10 @@
 // outside any canvas a text is font_size / 10 world units tall at scale 1.
 //
 // Not drawn: materials beyond the main colour and texture offset, blend shapes, lighting settings.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -60,13 +64,36 @@ Primitive primitive_of(std::string_view mesh_name);
 
 enum class UiKind : int { Text = 1, Image = 2, ProceduralImage = 3 };
 
+/// A float array that grows without clearing what it adds (the view's sections are written anew
+/// every build, and a vector would zero each float before it is written).
+class FloatBuffer {
+ public:
+  void clear() { size_ = 0; }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] const float* data() const { return data_.get(); }
+  /// Room for `n` more floats at the end, to be written through the pointer returned.
+  float* grow(std::size_t n) {
+    if (size_ + n > capacity_) reserve(std::max(size_ + n, 2 * capacity_ + 64));
+    float* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  void push_back(float v) { *grow(1) = v; }
+
+ private:
+  void reserve(std::size_t capacity);
+  std::unique_ptr<float[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 class SceneView {
  public:
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
   static constexpr int kHeaderFloats = 11;
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
-  static constexpr int kLabelFloats = 9;
+  static constexpr int kLabelFloats = 10;
   static constexpr int kUiFloats = 29;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';
@@ -116,10 +143,11 @@ class SceneView {
   struct Bucket {
     Primitive primitive;
     int look;
-    std::vector<float> matrices, colors, offsets;
+    FloatBuffer matrices, colors, offsets;
   };
 
   Kind kind_of(const engine::Component& c);
+  Kind kind_of_class(const engine::Component& c);
   struct Context {
     const engine::Canvas* canvas = nullptr;  // the nearest canvas
     int control = -1;                        // the nearest control at or above
@@ -127,6 +155,7 @@ class SceneView {
   void walk_world(const engine::Object& o, const engine::Canvas* canvas);
   void walk_ui(const engine::Object& o, Context ctx);
   void add_renderer(const engine::Renderer& r, Kind kind);
+  Primitive primitive_of_cached(const engine::Renderer& r, const std::string& mesh);
   void add_instance(Primitive p, int look, const engine::Affine& m, engine::Color c, engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
@@ -142,7 +171,22 @@ class SceneView {
   const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
-  std::vector<float> lines_, bursts_, labels_, ui_, controls_, effects_;
+  struct MaterialLook {
+    const engine::Material* material = nullptr;
+    engine::Color color;
+    engine::Vec2 offset;
+    int look = 0;
+  };
+  MaterialLook material_;           // the last renderer's material, within one build
+  static constexpr int kLooks = 4;  // kTranslucent | kTextured
+  static constexpr int kPrimitives = int(Primitive::FittedBox) + 1;
+  std::array<int, std::size_t(kPrimitives* kLooks)> bucket_of_ = filled(-1);  // index in buckets_
+  static constexpr std::array<int, std::size_t(kPrimitives* kLooks)> filled(int v) {
+    std::array<int, std::size_t(kPrimitives * kLooks)> a{};
+    for (auto& x : a) x = v;
+    return a;
+  }
+  FloatBuffer head_, lines_, bursts_, labels_, ui_, controls_, effects_;
   std::vector<const engine::FeedbackPlayer*> feedback_players_;
   std::uint64_t feedback_seen_ = 0;  // feedback plays handed on so far
   int line_count_ = 0;
@@ -153,7 +197,26 @@ class SceneView {
   std::uint32_t texts_version_ = 0;
   std::string names_;
   std::unordered_map<std::string, int> name_ids_;
-  std::unordered_map<const std::type_info*, Kind> kinds_;
+  struct MeshPrimitive {
+    std::string mesh;
+    Primitive primitive = Primitive::FittedBox;
+    bool known = false;
+  };
+  std::vector<MeshPrimitive> primitives_;  // by the renderer's handle slot
+  // Kinds by class: an open-addressing table over the classes' type_info addresses (a power of two
+  // in size, never more than half full), cheaper than a hash map on the per-component path.
+  struct KindSlot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::None;
+  };
+  std::vector<KindSlot> kinds_ = std::vector<KindSlot>(64);
+  struct KindBySlot {
+    std::uint32_t generation = 0;
+    Kind kind = Kind::None;
+    bool known = false;
+  };
+  std::vector<KindBySlot> kind_slots_;  // by the component's handle slot
+  std::size_t kind_count_ = 0;
   std::uint32_t names_version_ = 0;
 };
 

@@ -4,12 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "content/game_scene.hpp"
+#include "content/upgrade_shop.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/camera.hpp"
+#include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
+#include "platform/prefs.hpp"
 #include "platform/ui.hpp"
 
 namespace web {
@@ -28,7 +31,8 @@ const engine::Object* find_tagged(const engine::Object& o, std::string_view tag)
 WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed)
     : engine_(std::make_unique<engine::Engine>(
           engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed})),
-      view_(*engine_) {
+      view_(*engine_),
+      seed_(seed) {
   Ravelio::Content::RegisterGame(*engine_);
   engine_->load_scene_now(Ravelio::Content::kGameScene);
   view_.build();
@@ -37,6 +41,12 @@ WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_di
 void WebGame::frame(float dt, int steps) {
   dt = std::clamp(dt, 0.0f, kMaxFrame);
   for (int i = 0; i < std::max(steps, 1); ++i) {
+    // The autopilot decides from the second frame of a scene on: the first builds the level.
+    if (pilot_ && engine_->time().frame_count > 0) {
+      actions_.clear();
+      pilot_->Decide(*engine_, actions_);
+      for (const auto& action : actions_) Ravelio::Content::Apply(*engine_, action);
+    }
     engine_->tick(dt);
     most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
   }
@@ -66,6 +76,16 @@ void WebGame::pointer(PointerKind kind, int id, float x, float y) {
   }
 }
 
+void WebGame::set_autopilot(bool on) {
+  if (on == autopilot()) return;
+  if (on) {
+    pilot_ = std::make_unique<Ravelio::Content::Autopilot>(seed_);
+    return;
+  }
+  pilot_.reset();
+  Ravelio::Content::Apply(*engine_, {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
+}
+
 void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }
 
 std::string WebGame::status() const {
@@ -78,7 +98,9 @@ std::string WebGame::status() const {
   }
   if (CORE::UI) {
     const engine::Object* success = CORE::UI->sucsessGame.get();
-    s["success"] = success && success->active_in_hierarchy();
+    // A lost level leaves the success panel up with its contents hidden: that is no success.
+    s["success"] = success && success->active_in_hierarchy() && CORE::DATA &&
+                   CORE::DATA->GameState() == Ravelio::Main::GameStates::Win;
   }
   if (CORE::LEVELMANAGER) {
     s["level"] = CORE::LEVELMANAGER->currentLevel + 1;
@@ -97,7 +119,20 @@ std::string WebGame::status() const {
   }
   s["panels"] = std::move(panels);
   s["playerX"] = player ? nlohmann::json(player->position().x) : nlohmann::json(nullptr);
+  if (player) {
+    const engine::Vec3 p = player->position();
+    s["player"] = {p.x, p.y, p.z};
+  }
+  // The virtual camera that places the view, by its object's name (null when none is live).
+  const auto* brain = engine_->find_service<engine::CameraBrain>();
+  const engine::VirtualCamera* live = brain ? brain->live_camera() : nullptr;
+  s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
+  nlohmann::json upgrades = nlohmann::json::object();
+  for (const char* name : Ravelio::Content::kShopUpgrades)
+    upgrades[name] = engine::prefs(*engine_).get_int(std::string(name) + "_Level", 0);
+  s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
+  s["autopilot"] = autopilot();
   return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

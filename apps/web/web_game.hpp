@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/web/scene_view.hpp"
+#include "content/autopilot.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 
@@ -40,9 +42,17 @@ class WebGame {
   /// Presses control `index` of the last view (see SceneView::press).
   bool press(int index) { return view_.press(index); }
 
+  /// Lets the game's autopilot play in the player's place (a demo, and the browser test's way to
+  /// finish a level): it gives each frame's finger and presses before the tick. Switched off, its
+  /// finger is lifted.
+  void set_autopilot(bool on);
+  [[nodiscard]] bool autopilot() const { return pilot_ != nullptr; }
+
   /// A short JSON object for the page and its tests: game state, level, money, level count, whether
-  /// the success panel shows, the active panels of the overlay canvases, the x of the object tagged
-  /// "Player" (null if none), the most fingers seen down at once, the frame count.
+  /// the level is won with the success panel showing, the active panels of the overlay canvases, the x of the
+  /// object tagged "Player" (null if none) and its position, the name of the live virtual camera's object,
+  /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays, the frame
+  /// count.
   [[nodiscard]] std::string status() const;
 
   /// Log entries written since the last call (the page prints them to its console).
@@ -55,6 +65,9 @@ class WebGame {
   engine::log::Capture log_;  // before the engine: its start-up entries are kept too
   std::unique_ptr<engine::Engine> engine_;
   SceneView view_;
+  std::unique_ptr<Ravelio::Content::Autopilot> pilot_;
+  std::vector<Ravelio::Content::PilotAction> actions_;
+  std::uint64_t seed_;
   int most_fingers_ = 0;
 };
 

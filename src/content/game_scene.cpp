@@ -145,7 +145,8 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   canvas_object.add_component<engine::Canvas>();
   Object& panel_game = engine::create_ui_object(canvas_object, "PanelGame", {1080, 1920});
   engine::Text& level_text = make_text(panel_game, "LevelText", {540, -120}, "Level 1");
-  engine::Text& money_text = make_text(panel_game, "MoneyText", {900, -120}, "0");
+  engine::Text& money_text =
+      make_text(panel_game, "MoneyText", {740, -120}, "0");  // clear of the settings button
   Object& success = engine::create_ui_object(canvas_object, "SucsessGame", {1080, 1920});
   success.set_active(false);
   Object& title = engine::create_ui_object(success, "Title", {900, 140});

@@ -159,6 +159,8 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   Object& cameras = root->create_child("Cameras");
   Object& follow = make_camera(cameras, "FollowCamera", {0, 6, -8}, 10);
   follow.get_component<engine::VirtualCamera>()->follow = &player;
+  // The follow camera looks down at the hand and the track ahead (it only keeps the hand's position).
+  follow.set_local_rotation(engine::Quat::euler(30, 0, 0));
   Object& finish = make_camera(cameras, "FinishCamera", {0, 9, -6}, 20);
   finish.set_active(false);
   hand.mainPlayerFollowCamera = &follow;

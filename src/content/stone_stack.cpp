@@ -29,7 +29,8 @@ std::unique_ptr<Object> effect(std::string name, float seconds) {
 Object& stone_model(Object& holder, std::string name, std::string mesh) {
   Object& model = holder.create_child(std::move(name));
   model.set_local_scale({kModelScale, kModelScale, kModelScale});
-  model.add_component<engine::MeshRenderer>(std::move(mesh));
+  // Its drawn bounds are its volume's: the stone's size where a front end draws it as a box.
+  model.add_component<engine::MeshRenderer>(std::move(mesh)).set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});
   model.set_tag("Stone");
   model.add_component<engine::BoxCollider>(engine::Vec3{0.3f, 0.3f, 0.3f}).set_trigger(true);
   return model;

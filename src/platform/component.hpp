@@ -35,11 +35,17 @@ class RefVisitor {
   virtual void visit(HandleId& id) = 0;
 
   template <class T>
-  void operator()(Ref<T>& r) { visit(r.id()); }
+  void operator()(Ref<T>& r) {
+    visit(r.id());
+  }
   template <class T>
-  void operator()(std::vector<Ref<T>>& refs) { for (auto& r : refs) visit(r.id()); }
+  void operator()(std::vector<Ref<T>>& refs) {
+    for (auto& r : refs) visit(r.id());
+  }
   template <class... Fields>
-  void all(Fields&... fields) { ((*this)(fields), ...); }
+  void all(Fields&... fields) {
+    ((*this)(fields), ...);
+  }
 };
 
 class Component {
@@ -78,9 +84,11 @@ class Component {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_start() {}
-  virtual void on_update() {}
-  virtual void on_physics_step() {}
-  virtual void on_late_update() {}
+  // The frame hooks that a class leaves as they are here mark themselves when first called, and the
+  // engine calls them no more (most components have none, and a frame visits every component).
+  virtual void on_update() { unused_hooks_ |= kNoUpdate; }
+  virtual void on_physics_step() { unused_hooks_ |= kNoPhysicsStep; }
+  virtual void on_late_update() { unused_hooks_ |= kNoLateUpdate; }
   virtual void on_destroy() {}
 
   // Physics volumes (the other volume) and solid contacts.
@@ -124,17 +132,19 @@ class Component {
   bool start_queued_ = false;
   bool destroy_called_ = false;  // on_destroy ran or is running
   bool torn_down_ = false;       // forgotten by the engine; its handle is dead
-  std::uint32_t order_ = 0;  // position in the engine's creation-order list
+  std::uint32_t order_ = 0;      // position in the engine's creation-order list
+  static constexpr std::uint8_t kNoUpdate = 1, kNoPhysicsStep = 2, kNoLateUpdate = 4;
+  std::uint8_t unused_hooks_ = 0;  // frame hooks found not overridden (see on_update)
 };
 
 }  // namespace engine
 
 /// Put in the body of every concrete component class.
-#define ENGINE_COMPONENT(ClassName)                                                              \
- public:                                                                                         \
-  [[nodiscard]] std::string_view type_name() const override { return #ClassName; }              \
-  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {                   \
-    return std::make_unique<ClassName>(*this);                                                   \
-  }                                                                                              \
-                                                                                                 \
+#define ENGINE_COMPONENT(ClassName)                                                \
+ public:                                                                           \
+  [[nodiscard]] std::string_view type_name() const override { return #ClassName; } \
+  [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {      \
+    return std::make_unique<ClassName>(*this);                                     \
+  }                                                                                \
+                                                                                   \
  private:

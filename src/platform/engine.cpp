@@ -43,12 +43,13 @@ void Engine::tick(float dt) {
   time_.delta_time = dt * time_.time_scale;
   time_.time += time_.delta_time;
 
-  auto each_live = [this](const char* hook, auto&& call) {
+  auto each_live = [this](const char* hook, std::uint8_t unused, auto&& call) {
     // Count taken first: components added by a hook wait for their start (next frame).
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->live_enabled_) call_hook(*c, hook, [&] { call(*c); });
+      if (c && c->started_ && c->live_enabled_ && !(c->unused_hooks_ & unused))
+        call_hook(*c, hook, [&] { call(*c); });
     }
   };
 
@@ -68,7 +69,7 @@ void Engine::tick(float dt) {
       ++steps;
       time_.in_physics_step = true;
       time_.delta_time = fixed;
-      each_live("on_physics_step", [](Component& c) { c.on_physics_step(); });
+      each_live("on_physics_step", Component::kNoPhysicsStep, [](Component& c) { c.on_physics_step(); });
       for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->physics_step(fixed);
       time_.in_physics_step = false;
       time_.delta_time = frame_dt;
@@ -80,7 +81,7 @@ void Engine::tick(float dt) {
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->input_phase();
 
   // 4. Frame hooks, in creation order.
-  each_live("on_update", [](Component& c) { c.on_update(); });
+  each_live("on_update", Component::kNoUpdate, [](Component& c) { c.on_update(); });
 
   // 5. Routines and delayed calls that are due.
   run_routines();
@@ -91,7 +92,7 @@ void Engine::tick(float dt) {
   for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->tween_phase(time_.delta_time);
 
   // 8. After-frame hooks: cameras and followers see the frame's final placements.
-  each_live("on_late_update", [](Component& c) { c.on_late_update(); });
+  each_live("on_late_update", Component::kNoLateUpdate, [](Component& c) { c.on_late_update(); });
 
   // 9. Last, because code earlier in the frame may still expect the objects to exist.
   end_frame();
@@ -124,16 +125,20 @@ bool Engine::step_routine(RoutineEntry& e) {
     try {
       std::rethrow_exception(p.error);
     } catch (const std::exception& ex) {
-      if (auto* c = e.owner.get()) log_hook_error(*c, "routine", ex.what());
-      else log::error(std::string("routine failed: ") + ex.what());
+      if (auto* c = e.owner.get())
+        log_hook_error(*c, "routine", ex.what());
+      else
+        log::error(std::string("routine failed: ") + ex.what());
     } catch (...) {
       log::error("routine failed: unknown exception");
     }
     return false;
   }
   if (handle.done()) return false;
-  if (p.wait == Routine::promise_type::Wait::Seconds) e.resume_at = time_.time + p.seconds;
-  else e.resume_at = 0;
+  if (p.wait == Routine::promise_type::Wait::Seconds)
+    e.resume_at = time_.time + p.seconds;
+  else
+    e.resume_at = 0;
   e.after_frame = time_.frame_count;
   return true;
 }
@@ -230,9 +235,9 @@ void Engine::run_routines() {
     invocations_[i].owner.reset();
     if (Component* c = inv.owner.get()) call_hook(*c, "delayed call", inv.fn);
   }
-  invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
-                                    [](auto& inv) { return !inv.owner.alive(); }),
-                     invocations_.end());
+  invocations_.erase(
+      std::remove_if(invocations_.begin(), invocations_.end(), [](auto& inv) { return !inv.owner.alive(); }),
+      invocations_.end());
 }
 
 void Engine::end_frame() {
@@ -256,9 +261,9 @@ void Engine::end_frame() {
         destroy_immediate(*c);
       }
     }
-    pending_destroys_.erase(std::remove_if(pending_destroys_.begin(), pending_destroys_.end(),
-                                           [](auto& p) { return p.due < 0; }),
-                            pending_destroys_.end());
+    pending_destroys_.erase(
+        std::remove_if(pending_destroys_.begin(), pending_destroys_.end(), [](auto& p) { return p.due < 0; }),
+        pending_destroys_.end());
     if (!any) break;
   }
 
@@ -294,8 +299,10 @@ void Engine::log_hook_error(Component& c, const char* hook, const char* what) {
 void Engine::register_component(Component& c) {
   c.order_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(&c);
-  if (suspended_ > 0) awaiting_lifecycle_.push_back(&c);
-  else refresh(c);
+  if (suspended_ > 0)
+    awaiting_lifecycle_.push_back(&c);
+  else
+    refresh(c);
 }
 
 void Engine::resume_lifecycle() {
@@ -533,7 +540,8 @@ void Engine::unload_scene() {
       if (r->torn_down_) dead.push_back(std::move(r));
     }
     std::erase_if(roots_, [](auto& r) { return !r; });
-    graveyard_.insert(graveyard_.end(), std::make_move_iterator(dead.begin()), std::make_move_iterator(dead.end()));
+    graveyard_.insert(graveyard_.end(), std::make_move_iterator(dead.begin()),
+                      std::make_move_iterator(dead.end()));
   }
   start_queue_.clear();
   pending_destroys_.clear();

@@ -228,10 +228,12 @@ TEST_F(HandTest, CameraShakeAndCameraSwitches) {
   load();
   engine::Object& follow = *hand().mainPlayerFollowCamera;
   engine::Object& finish = *hand().finishCamera;
+  const float pitch = follow.local_euler_angles().x;  // the follow camera looks down at the hand
+  EXPECT_GT(pitch, 10);
   hand().CameraShake(1.75f);
   EXPECT_EQ(e->service<engine::Tweens>().count(follow.handle_id()), 1);
   frames(12);
-  EXPECT_NEAR(follow.local_euler_angles().x, 0, 1e-3f);  // a shake ends where it began
+  EXPECT_NEAR(follow.local_euler_angles().x, pitch, 1e-3f);  // a shake ends where it began
 
   hand().DisableAllCamera();
   EXPECT_FALSE(follow.active_self());

@@ -258,13 +258,24 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   Object& gate = e.create_object("Gate value");
   gate.set_position({0, 2, 20});
   gate.add_component<Text>("x2", 20);
+  // A text on a world canvas: a label as wide as its rectangle in the world.
+  Object& board = e.create_object("Gate board");
+  board.set_position({3, 1, 10});
+  board.set_local_scale({0.01f, 0.01f, 0.01f});
+  board.add_component<RectTransform>().set_size({300, 100});
+  board.add_component<Canvas>(Canvas::RenderMode::WorldSpace).world_size = {300, 100};
+  create_ui_object(board, "Name", {300, 100}).add_component<Text>("FIRE RATE", 50);
   e.tick(0.02f);
   view.build();
   auto p = parse(view.data());
 
-  ASSERT_EQ(p.labels.size(), 1u);
+  ASSERT_EQ(p.labels.size(), 2u);
   expect_near({p.labels[0][0], p.labels[0][1], p.labels[0][2]}, {0, 2, -20});
   EXPECT_FLOAT_EQ(p.labels[0][3], 2.0f);  // 20 points at scale 1
+  EXPECT_EQ(p.labels[0][9], 0.0f) << "no rectangle, no width";
+  expect_near({p.labels[1][0], p.labels[1][1], p.labels[1][2]}, {3, 1, -10});
+  EXPECT_NEAR(p.labels[1][3], 0.5f, 1e-5f);
+  EXPECT_NEAR(p.labels[1][9], 3.0f, 1e-5f);
 
   ASSERT_EQ(p.ui.size(), 3u);  // panel, label, toggle image: parents before children
   EXPECT_EQ(p.ui[0][0], float(int(web::UiKind::Image)));
@@ -287,7 +298,8 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   EXPECT_NEAR(p.ui[2][28], 30.0f, 1e-3f);
 
   const std::string texts = view.texts();
-  EXPECT_EQ(texts, std::string("x2") + SceneView::kTextSeparator + "Tap to start");
+  EXPECT_EQ(texts, std::string("x2") + SceneView::kTextSeparator + "FIRE RATE" + SceneView::kTextSeparator +
+                       "Tap to start");
   ASSERT_EQ(p.controls.size(), 2u);
   EXPECT_EQ(p.controls[0], (std::vector<float>{1, 0, 1, p.controls[0][3]}));
   EXPECT_EQ(p.controls[1][0], 2.0f);

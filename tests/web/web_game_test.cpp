@@ -85,4 +85,30 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   EXPECT_NEAR(game.engine().time().time - before, web::WebGame::kMaxFrame, 1e-6);
 }
 
+TEST(WebGame, TheAutopilotPlaysALevelThroughItsCamerasToTheSpinWheel) {
+  const auto data = testing_support::temp_dir("web-game-pilot");
+  engine::log::Capture quiet;
+  web::WebGame game(data, RAVELIO_ASSETS_DIR, 1);
+  game.resize(390, 844);
+  game.set_autopilot(true);
+  std::vector<std::string> cameras;
+  nlohmann::json status;
+  for (int i = 0; i < 60 * 120; ++i) {
+    game.frame(1.0f / 60);
+    status = nlohmann::json::parse(game.status());
+    const std::string camera = status["camera"].is_string() ? status["camera"].get<std::string>() : "none";
+    if (cameras.empty() || cameras.back() != camera) cameras.push_back(camera);
+    if (status["success"] == true) break;
+  }
+  EXPECT_EQ(status["success"], true) << status.dump();
+  EXPECT_EQ(status["autopilot"], true);
+  EXPECT_EQ(cameras, (std::vector<std::string>{"FollowCamera", "FinishCamera"}))
+      << "the follow camera until the finish line, then the finish camera";
+
+  game.set_autopilot(false);
+  game.frame(1.0f / 60);
+  EXPECT_TRUE(game.engine().service<engine::Input>().fingers().empty()) << "its finger is lifted";
+  EXPECT_FALSE(game.autopilot());
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 export const HEADER = 11;
 export const CAMERA = 12;
 export const BURST = 11;
-export const LABEL = 9;
+export const LABEL = 10;
 export const UI = 29;
 export const CONTROL = 4;
 export const TEXT_SEPARATOR = '\x1e';

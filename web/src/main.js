@@ -1,7 +1,8 @@
 // The page: starts the game's WebAssembly module, runs it at the browser's frame rate, draws its
 // view (3D world, labels, HTML interface) and hands it the pointer and the presses of controls.
 // URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
-// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks).
+// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks);
+// ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
@@ -13,6 +14,7 @@ const params = new URLSearchParams(location.search);
 const speed = Math.min(Math.max(parseInt(params.get('speed') ?? '1', 10) || 1, 1), 20);
 const seed = Math.max(parseInt(params.get('seed') ?? '1', 10) || 1, 0);
 const fixed = params.has('fixed');
+const autopilot = params.has('autopilot');
 
 const page = {
   game: document.getElementById('game'),
@@ -53,10 +55,11 @@ async function boot() {
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
   }));
-  const world = new World(page.canvas, page.labels);
+  const world = new World(page.canvas, page.labels, { ground: true });
   const M = await module;
   storage.restore(M.FS);
   M.start(seed);
+  if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
 
   const hud = new Hud(page.hud, (control) => M.press(control));
@@ -98,6 +101,7 @@ async function boot() {
   Object.assign(api, {
     status: () => JSON.parse(M.status()),
     press: (control) => M.press(control),
+    autopilot: (on) => M.autopilot(!!on),
     module: M,
   });
   if (fixed) {

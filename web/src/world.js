@@ -4,7 +4,7 @@
 import {
   AdditiveBlending, BoxGeometry, CapsuleGeometry, Color, ColorManagement, CylinderGeometry, DirectionalLight,
   DoubleSide, DynamicDrawUsage, Fog, HemisphereLight, InstancedBufferAttribute, InstancedMesh, LinearSRGBColorSpace,
-  Matrix4, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
+  Matrix4, Mesh, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
   PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector3, WebGLRenderer,
 } from 'three';
 import { BURST, LABEL, Look, Primitive } from './layout.js';
@@ -14,6 +14,8 @@ ColorManagement.enabled = false;
 
 const SKY = 0x7cc8f2;
 const SPARKS_PER_BURST = 10;
+const GROUND = 0x9ccf7a;
+const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
 
 function geometries() {
   const plane = new PlaneGeometry(10, 10);
@@ -80,7 +82,8 @@ class Batch {
 }
 
 export class World {
-  constructor(canvas, labelLayer) {
+  /** `ground`: draw the wide ground under the track (the game's page does; a bare view does not). */
+  constructor(canvas, labelLayer, { ground = false } = {}) {
     this.canvas = canvas;
     this.labelLayer = labelLayer;
     this.renderer = new WebGLRenderer({ canvas, antialias: window.devicePixelRatio < 2, powerPreference: 'high-performance' });
@@ -94,6 +97,13 @@ export class World {
     const sun = new DirectionalLight(0xffffff, 1.4);
     sun.position.set(-3, 10, 4);
     this.scene.add(sun);
+    // The game draws its track's strips but no land: a wide ground under the track, kept under the
+    // camera, so that the hand and the pieces stand on something.
+    this.ground = new Mesh(new PlaneGeometry(600, 600), new MeshLambertMaterial({ color: GROUND }));
+    this.ground.rotation.x = -Math.PI / 2;
+    this.ground.position.y = -0.02;
+    this.ground.visible = ground;
+    this.scene.add(this.ground);
     this.perspective = new PerspectiveCamera(60, 1, 0.3, 1000);
     this.ortho = new OrthographicCamera(-1, 1, 1, -1, 0.3, 1000);
     this.camera = this.perspective;
@@ -132,6 +142,8 @@ export class World {
   draw(v, s, texts, dt) {
     this.time += dt;
     this.placeCamera(v, s);
+    this.ground.position.x = this.camera.position.x;
+    this.ground.position.z = this.camera.position.z;
     const used = new Set();
     for (const b of s.buckets) {
       const key = b.primitive * 4 + b.look;
@@ -259,10 +271,17 @@ export class World {
       }
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (px < 4) { el.style.display = 'none'; continue; }
+      // A text right in front of the camera would cover the screen: it stays readable, no larger.
+      let size = Math.min(px, this.height * MAX_LABEL_SCREEN);
       const text = texts[v[at + 8]] ?? '';
+      // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
+      // its width is estimated from its longest line, without a layout pass per label.
+      const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
+      if (widthPx > 0) size = Math.min(size, widthPx / (CHAR_WIDTH * longestLine(text)));
+      if (size < 4) { el.style.display = 'none'; continue; }
       if (el.textContent !== text) el.textContent = text;
       el.style.display = '';
-      el.style.fontSize = Math.min(px, 400).toFixed(1) + 'px';
+      el.style.fontSize = size.toFixed(1) + 'px';
       el.style.color = rgba(v, at + 4);
       const x = ((this.a.x + 1) / 2) * this.width, y = ((1 - this.a.y) / 2) * this.height;
       el.style.transform = `translate(${x.toFixed(1)}px, ${y.toFixed(1)}px) translate(-50%, -50%)`;
@@ -282,6 +301,16 @@ export class World {
 }
 
 function fract(x) { return x - Math.floor(x); }
+
+const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on average
+function longestLine(text) {
+  let most = 1, run = 0;
+  for (let i = 0; i < text.length; ++i) {
+    if (text[i] === '\n') run = 0;
+    else most = Math.max(most, ++run);
+  }
+  return most;
+}
 
 export function rgba(v, at) {
   const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);

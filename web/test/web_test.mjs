@@ -2,8 +2,7 @@
 //   node test/web_test.mjs <dist dir> <artifact dir>
 // Checks the first frame against a budget (printed), a tap, a finger drag through the DevTools
 // protocol, saved progress across a reload, missing and full storage, no console errors, and the
-// one-file export from file://. Checks that need a level to play (the success panel, a purchase in
-// the shop) run once the page reports levels; until then they say that they were skipped.
+// one-file export from file://, and the level played to the success panel and a purchase in the shop.
 // Gameplay runs with ?fixed: the test plays frames of 1/60 s itself instead of waiting on the clock.
 import { mkdirSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -25,7 +24,6 @@ function check(name, ok, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
   if (!ok) failures++;
 }
-const skip = (name, why) => console.log(`skip ${name}: ${why}`);
 
 const step = (page, n) => page.evaluate((k) => window.ravelio.step(k), n);
 const controls = (page) => page.$$eval('[data-control]', (els) => els.map((e) => ({
@@ -82,48 +80,80 @@ try {
     await context.close();
   }
 
-  // --- play: tap, drag, the level, the shop -----------------------------------------------------
+  // --- play: tap, drag, the level with its cameras, the spin wheel, the shop -------------------
   const { context, page } = await open(browser, server.url + '?fixed', errors);
   await ready(page, 1);
   const cdp = await context.newCDPSession(page);
+  const shot = async (name) => {
+    await page.screenshot({ path: join(artifacts, `${name}.png`) });
+    console.log(`screenshot: ${join(artifacts, name + '.png')}`);
+  };
+  const view = () => page.evaluate(() => {
+    const v = window.ravelio.module.view();
+    return { lines: v[2], camera: [v[11], v[12], -v[13]] };  // the camera back in the game's axes
+  });
   let s = await status(page);
-  const levels = s.levels ?? 0;
+  check('the game has levels', s.levels > 0, `${s.levels} levels`);
+  check('before the start the follow camera places the view', s.camera === 'FollowCamera', `camera ${s.camera}`);
+  await shot('start');
 
   await tap(page, cdp, 195, 560);
   s = await status(page);
-  if (levels > 0) check('a tap starts the level', s.state === States.Tutorial || s.state === States.OnGame, `state ${s.state}`);
-  else skip('a tap starts the level', 'the game has no levels yet');
+  check('a tap starts the level', s.state === States.Tutorial || s.state === States.OnGame, `state ${s.state}`);
 
   const x0 = s.playerX;
   await drag(page, cdp, [120, 600], [300, 600]);
   s = await status(page);
   check('a finger drag reaches the engine as a finger', s.mostFingers >= 1, `most fingers ${s.mostFingers}`);
-  if (x0 !== null && x0 !== undefined) check('a finger drag moves the hand sideways', Math.abs(s.playerX - x0) > 0.05, `x ${x0} -> ${s.playerX}`);
-  else skip('a finger drag moves the hand sideways', 'no object tagged "Player" in the scene yet');
+  check('a finger drag moves the hand sideways', typeof x0 === 'number' && Math.abs(s.playerX - x0) > 0.05,
+        `x ${x0} -> ${s.playerX}`);
 
-  if (levels > 0) {
-    // At most four minutes of play, a second at a time.
-    for (let i = 0; i < 240 && !s.success; ++i) {
-      await step(page, 60);
-      s = await status(page);
-    }
-    check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
-    // The shop shows between levels: leave the finish through the spin wheel, then buy.
-    const level = s.level;
-    for (let i = 0; i < 20 && s.level === level; ++i) {
-      await pressNamed(page, /claim|collect|continue|no ?thanks|next|spin/i);
-      await step(page, 30);
-      s = await status(page);
-    }
-    const money = s.money;
-    const bought = await pressNamed(page, /fire ?rate|fire ?range/i);
+  // The rest of the level is played by the game's autopilot, a quarter second at a time, checking
+  // that the view looks from behind and above the hand, then from the finish camera once the hand
+  // has crossed the finish line; screenshots of a run with beams, the finish rows and the wheel.
+  await page.evaluate(() => window.ravelio.autopilot(true));
+  const cameras = new Set();
+  const misplaced = [];
+  let beams = false, finish = false;
+  for (let i = 0; i < 4 * 240 && !s.success; ++i) {
+    await step(page, 15);
     s = await status(page);
-    if (bought) check('a shop purchase changes the purse', s.money < money, `${bought.name}: ${money} -> ${s.money}`);
-    else skip('a shop purchase changes the purse', `no upgrade that can be bought at level ${s.level} with ${s.money}`);
-  } else {
-    skip('the level plays to the success panel', 'the game has no levels yet');
-    skip('a shop purchase changes the purse', 'the game has no levels yet');
+    const v = await view();
+    cameras.add(s.camera);
+    if (s.camera === 'FollowCamera' && s.player) {
+      const [, py, pz] = s.player, [, cy, cz] = v.camera;
+      if (!(cy > py + 2 && cz < pz - 2)) misplaced.push(`camera ${v.camera.map((x) => x.toFixed(1))} hand ${s.player.map((x) => x.toFixed(1))}`);
+    }
+    if (!beams && v.lines > 0 && s.camera === 'FollowCamera') { beams = true; await shot('run-beams'); }
+    if (!finish && s.camera === 'FinishCamera') {
+      finish = true;
+      await step(page, 60);
+      await shot('finish-rows');
+    }
   }
+  check('during the run the view follows from behind and above the hand', misplaced.length === 0, misplaced.slice(0, 3).join('; '));
+  check('the finish camera takes over at the finish line', cameras.has('FinishCamera'), [...cameras].join(', '));
+  check('beams are drawn during the run', beams);
+  check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
+  await page.evaluate(() => window.ravelio.autopilot(false));
+  await step(page, 30);
+  await shot('success-wheel');
+
+  // Claim the wheel's bonus; the next level's start shows the shop.
+  const level = s.level;
+  const claimed = await pressNamed(page, /claim/i);
+  check('the spin wheel\'s claim button takes a press', !!claimed);
+  for (let i = 0; i < 20 && s.level === level; ++i) {
+    await step(page, 30);
+    s = await status(page);
+  }
+  check('the next level follows the claim', s.level === level + 1, `level ${level} -> ${s.level}`);
+  await step(page, 30);
+  await shot('shop');
+  const money = (await status(page)).money;
+  const bought = await pressNamed(page, /fire ?rate|fire ?range|income/i);
+  s = await status(page);
+  check('a shop purchase changes the purse', !!bought && s.money < money, `${bought?.name}: ${money} -> ${s.money}`);
 
   // --- a desktop with a mouse -------------------------------------------------------------------
   {
@@ -159,8 +189,10 @@ try {
   const after = await status(page);
   const again = (await controls(page)).find((c) => /sound/i.test(c.name ?? ''));
   check('a reload keeps the settings', again && again.on !== toggle.on, `sound ${toggle.on ? 'on' : 'off'} -> ${again?.on ? 'on' : 'off'}`);
-  check('a reload keeps the level and the purse', after.level === s.level && after.money === s.money,
-        `level ${s.level} -> ${after.level}, money ${s.money} -> ${after.money}`);
+  check('a reload keeps the level, the purse and the upgrades', after.level === s.level && after.money === s.money &&
+        JSON.stringify(after.upgrades) === JSON.stringify(s.upgrades) && Object.values(s.upgrades).some((n) => n > 0),
+        `level ${s.level} -> ${after.level}, money ${s.money} -> ${after.money}, ` +
+        `upgrades ${JSON.stringify(s.upgrades)} -> ${JSON.stringify(after.upgrades)}`);
   await context.close();
 
   // --- storage that is full or missing --------------------------------------------------------
