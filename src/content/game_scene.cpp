@@ -146,7 +146,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   Object& panel_game = engine::create_ui_object(canvas_object, "PanelGame", {1080, 1920});
   engine::Text& level_text = make_text(panel_game, "LevelText", {540, -120}, "Level 1");
   engine::Text& money_text =
-      make_text(panel_game, "MoneyText", {740, -120}, "0");  // clear of the settings button
+      make_text(panel_game, "MoneyText", {740, -120}, "0");  // clear of the reset button
   Object& success = engine::create_ui_object(canvas_object, "SucsessGame", {1080, 1920});
   success.set_active(false);
   Object& title = engine::create_ui_object(success, "Title", {900, 140});
@@ -166,9 +166,11 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   fps_panel.get_component<engine::RectTransform>()->set_anchored_position({150, -300});
   engine::Text& fps_text = make_text(fps_panel, "FpsText", {150, -60}, "");
   fps_panel.add_component<Tools::FPSDisplay>().fpsText = &fps_text;
+  // The settings button sits on the folded toggles and is drawn above them: closed, it is all the
+  // player sees of them; open, they fan out below it.
   engine::Button& settings_button =
-      make_button(settings, "SettingsButton", {-95, -95}, "Settings", {120, 120}, {1, 1});
-  engine::Button& reset = make_button(settings, "ResetButton", {-95, -235}, "Reset", {160, 100}, {1, 1});
+      make_button(settings, "SettingsButton", {95, -95}, "Settings", {120, 120}, kTopLeft);
+  engine::Button& reset = make_button(settings, "ResetButton", {-95, -95}, "Reset", {160, 100}, {1, 1});
 
   // Managers: the UI manager first, because the game data writes the money into the HUD.
   Object& managers = e.create_object("Managers");

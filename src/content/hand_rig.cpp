@@ -157,11 +157,15 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   for (auto& holder : first.child(1).children()) hand.stoneSlots.emplace_back(&holder->child(0));
 
   Object& cameras = root->create_child("Cameras");
-  Object& follow = make_camera(cameras, "FollowCamera", {0, 6, -8}, 10);
+  // High and far enough back that a portrait screen shows the gates and the track well ahead.
+  Object& follow = make_camera(cameras, "FollowCamera", {0, 8, -11}, 10);
   follow.get_component<engine::VirtualCamera>()->follow = &player;
   // The follow camera looks down at the hand and the track ahead (it only keeps the hand's position).
   follow.set_local_rotation(engine::Quat::euler(30, 0, 0));
-  Object& finish = make_camera(cameras, "FinishCamera", {0, 9, -6}, 20);
+  Object& finish = make_camera(cameras, "FinishCamera", {0, 10, -6}, 20);
+  // The finish camera faces a point ahead of the hand, so the capsule rows it is about to reach fill
+  // the middle of the screen rather than its top edge.
+  finish.get_component<engine::VirtualCamera>()->look_offset = {0, 0, 5};
   finish.set_active(false);
   hand.mainPlayerFollowCamera = &follow;
   hand.finishCamera = &finish;

@@ -13,7 +13,7 @@ Vec3 VirtualCamera::wanted_position() const {
 
 Quat VirtualCamera::wanted_rotation() const {
   if (Object* target = look_at.get()) {
-    Vec3 direction = target->position() - wanted_position();
+    Vec3 direction = target->position() + look_offset - wanted_position();
     if (direction.sqr_length() > 1e-12f) return Quat::look_rotation(direction, Vec3::up());
   }
   return object().rotation();

@@ -6,8 +6,9 @@
 // - VirtualCamera, a component. It is live while it is enabled and its object is active in the
 //   hierarchy (activating a camera object switches its virtual camera on). Its wanted placement:
 //   position = follow's world position + follow_offset (a world-space offset) when `follow` is set and
-//   alive, else its own object's world position; rotation = facing `look_at`'s world position (world up
-//   kept up) when `look_at` is set, alive and not at that position, else its own object's world rotation
+//   alive, else its own object's world position; rotation = facing `look_at`'s world position +
+//   look_offset (world up kept up) when `look_at` is set, alive and not at that point, else its own
+//   object's world rotation
 //   (so tweens on the virtual camera's object, such as a shake, come through).
 // - CameraBrain, a per-engine service. At the end of every frame (after the after-frame hooks, the
 //   destructions and any scene load) it places the camera object given to set_camera() at the wanted
@@ -29,6 +30,7 @@ class VirtualCamera : public Component {
   Ref<Object> follow;   ///< the object whose position the camera keeps, offset by follow_offset
   Ref<Object> look_at;  ///< the object the camera faces
   Vec3 follow_offset;   ///< world units, world axes
+  Vec3 look_offset;     ///< the point faced, from look_at's position (world units, world axes)
   int priority = 10;    ///< the live camera with the highest priority drives the main camera
 
   /// Enabled and on an object active in the hierarchy.

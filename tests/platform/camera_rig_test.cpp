@@ -51,6 +51,10 @@ TEST(CameraRig, ActivatingACameraOfEqualPriorityTakesOverAndLooksAtItsTarget) {
   EXPECT_EQ(r.e.service<CameraBrain>().live_camera(), &r.pick_up);
   EXPECT_EQ(r.main.position(), (Vec3{3, 1, 0}));
   EXPECT_TRUE(engine::near(r.main.forward(), Vec3::forward()));
+  r.pick_up.look_offset = {0, 5, 0};  // faces a point above its target
+  r.e.tick(0.02f);
+  EXPECT_TRUE(engine::near(r.main.forward(), Vec3{0, 1, 1}.normalized()));
+  r.pick_up.look_offset = {};
 
   r.follow.priority = 11;
   r.e.tick(0.02f);
