@@ -1,9 +1,7 @@
 #include "content/designer_tables.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "core/game_data.hpp"
+#include "platform/data_file.hpp"
 #include "platform/error.hpp"
 #include "platform/log.hpp"
 #include "platform/render.hpp"
@@ -54,16 +52,8 @@ void ValidateDesignerTables(const DesignerTables& t) {
 
 DesignerTables ReadDesignerTables(const std::filesystem::path& file) {
   try {
-    // Only a regular file is opened: a FIFO in its place would block the start.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw engine::DataError("not a regular file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw engine::DataError("cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw engine::DataError("cannot be read");
     DesignerTables tables = DefaultDesignerTables();
-    engine::json::read(tables, text.str());
+    engine::json::read(tables, engine::read_data_file(file));
     ValidateDesignerTables(tables);
     return tables;
   } catch (const engine::DataError& e) {

@@ -1,9 +1,7 @@
 #include "content/game_scene.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "content/battery_stations.hpp"
 #include "content/designer_tables.hpp"
@@ -26,6 +24,7 @@
 #include "core/ui_manager.hpp"
 #include "level/level_data.hpp"
 #include "platform/camera.hpp"
+#include "platform/data_file.hpp"
 #include "platform/feedback.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -97,11 +96,7 @@ LevelSource ReadLevelSource(engine::Resources& resources) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return source;
   try {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw engine::DataError("cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    engine::json::read(source, text.str());
+    engine::json::read(source, engine::read_data_file(file));
     const int type = static_cast<int>(source.type);
     if (type < 0 || type > 3)
       throw engine::DataError(

@@ -1,11 +1,10 @@
 #include "content/level_templates.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "level/level_editor.hpp"
 #include "level/level_object.hpp"
+#include "platform/data_file.hpp"
 #include "platform/error.hpp"
 #include "platform/json_math.hpp"
 #include "platform/json_parse.hpp"
@@ -26,20 +25,12 @@ struct PieceRecord {
   ENGINE_JSON_FIELDS(PieceRecord, Object, Position, Rotation, ActiveSelf)
 };
 
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw engine::DataError("cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw engine::DataError("cannot be read");
-  return text.str();
-}
 }  // namespace
 
 std::vector<LevelPiece> ReadLevelTemplate(const std::filesystem::path& file,
                                           const engine::Resources& resources) {
   try {
-    const nlohmann::json root = engine::json::parse(ReadText(file));
+    const nlohmann::json root = engine::json::parse(engine::read_data_file(file));
     if (!root.is_object()) throw engine::DataError("the top level must be an object");
     const auto pieces = root.find("pieces");
     if (pieces == root.end()) throw engine::DataError("is missing").in_field("pieces");

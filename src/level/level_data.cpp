@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/data_file.hpp"
 #include "platform/object.hpp"
 
 namespace Ravelio::Tools::LevelEditor {
@@ -82,13 +82,7 @@ std::string write_level_data(const LevelData& data) {
 }
 
 std::shared_ptr<LevelData> load_level_data_file(const std::filesystem::path& file) {
-  const std::string name = file.generic_string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(std::string("cannot open: ") + std::strerror(errno)).in_file(name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw DataError("cannot read").in_file(name);
-  return read_level_data(text.str(), name);
+  return read_level_data(engine::read_data_file(file), file.generic_string());
 }
 
 void save_level_data_file(const LevelData& data, const std::filesystem::path& file) {
@@ -119,7 +113,8 @@ void save_level_data_file(const LevelData& data, const std::filesystem::path& fi
 }
 
 void register_level_data_loader(engine::Resources& resources) {
-  resources.set_loader<LevelData>(".json", [](const std::filesystem::path& file) { return load_level_data_file(file); });
+  resources.set_loader<LevelData>(
+      ".json", [](const std::filesystem::path& file) { return load_level_data_file(file); });
 }
 
 }  // namespace Ravelio::Tools::LevelEditor

@@ -1,9 +1,8 @@
 #include "progression/upgrade_data.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "platform/data_file.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
 #include "platform/log.hpp"
@@ -85,18 +84,11 @@ void UpgradeData::Validate() const {
 
 std::shared_ptr<UpgradeData> ReadUpgradeData(const std::filesystem::path& file) {
   const std::string where = file.generic_string();
-  // Only a regular file is opened: a FIFO in its place would block the start.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    throw engine::DataError("not a regular file").in_file(where);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw engine::DataError("cannot be read").in_file(where);
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = engine::read_data_file(file);
 
   auto data = std::make_shared<UpgradeData>();
   try {
-    const nlohmann::json json = engine::json::parse(text.str());
+    const nlohmann::json json = engine::json::parse(text);
     if (!json.is_object()) throw engine::DataError("not a JSON object");
     for (const char* required : {"UpgradeName", "defaultUpgradeData"})
       if (!json.contains(required)) throw engine::DataError("missing", required);
