@@ -10,7 +10,7 @@
 
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
-#include "content/game_scene.hpp"
+#include "content/game_session.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
@@ -42,7 +42,7 @@ struct Recording {
   int fps = 60;
   int levels = 1;
   bool win = true;
-  std::map<std::pair<int, int>, std::vector<PilotAction>> input;  // (level, frame) -> input
+  Ravelio::Content::RecordedInput input;  // (level, frame) -> input
 };
 
 std::string Header(const PlayOptions& o) {
@@ -214,32 +214,32 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   }
 
   engine::log::Capture log;
-  engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
-  Ravelio::Content::RegisterGame(e);
+  Ravelio::Content::GameSession session({DataFolder(options.folders), options.folders.assets_dir, options.seed});
+  engine::Engine& e = session.engine();
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
 
-  Ravelio::Content::Autopilot pilot(options.seed);
+  if (replay)
+    session.UseRecording(std::move(replay->input));
+  else
+    session.UseAutopilot(options.seed);
   const float dt = 1.0f / static_cast<float>(options.fps);
   const auto playCap = static_cast<long long>(options.seconds * options.fps);
   const auto aroundCap = static_cast<long long>(kSecondsAroundALevel * options.fps);
   const bool showProgress = options.progress && options.levels > 1;
-  std::vector<PilotAction> actions;
 
-  e.load_scene_now(Ravelio::Content::kGameScene);
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
-    e.tick(dt);
+    session.Step(dt);
     PassOnTheLog(log, err, options.verbose);
     if (!CORE::LEVELMANAGER || !CORE::DATA) {
       err << "ravelio: the game scene did not start (see the log above)\n";
       return kExitFailure;
     }
-    const engine::Component* scene = CORE::LEVELMANAGER.get();
     Track t;
     t.report.level = CORE::LEVELMANAGER->currentLevel + 1;
     t.report.fps = options.fps;
@@ -247,30 +247,28 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (showProgress)
       err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  "
           << std::flush;
-    for (int frame = 1;; ++frame) {
-      actions.clear();
-      if (replay) {
-        if (auto it = replay->input.find({n, frame}); it != replay->input.end()) actions = it->second;
-      } else {
-        pilot.Decide(e, actions);
-      }
-      for (const auto& a : actions) {
-        if (record.is_open()) record << ActionLine(n, frame, a) << "\n";
-        if (!Ravelio::Content::Apply(e, a) && replay) {
-          err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
-              << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "
-              << "another game or another start)\n";
+    for (;;) {
+      const Ravelio::Content::SessionFrame f = session.Step(dt, [&](const Ravelio::Content::SessionFrame& f) {
+        if (record.is_open())
+          for (const auto& a : *f.input) record << ActionLine(n, f.frame, a) << "\n";
+        if (replay && !f.unapplied.empty()) {
+          for (const PilotAction* a : f.unapplied)
+            err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << f.frame
+                << ": the recorded press of '" << a->target << "' finds no button to press (a recording of "
+                << "another game or another start)\n";
           status = kExitFailure;
+          return false;
         }
-      }
+        const GameStates state = CORE::DATA->GameState();
+        if (t.started && !t.ended && Running(state) && (!options.win || f.frame - t.startFrame >= playCap))
+          CORE::LEVELMANAGER->GameOver();  // given up
+        return true;
+      });
       if (status != kExitOk) break;
-      const GameStates state = CORE::DATA->GameState();
-      if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
-        CORE::LEVELMANAGER->GameOver();  // given up
-      e.tick(dt);
       PassOnTheLog(log, err, options.verbose);
+      const int frame = f.frame;
 
-      if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
+      if (f.sceneEnded) {  // the next scene came: the level is over
         t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
         t.report.highScore = store.get_int("HIGH_SCORE", 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);

@@ -29,32 +29,24 @@ const engine::Object* find_tagged(const engine::Object& o, std::string_view tag)
 }  // namespace
 
 WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed)
-    : engine_(std::make_unique<engine::Engine>(
-          engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed})),
-      view_(*engine_),
+    : session_(engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed}),
+      view_(session_.engine()),
       seed_(seed) {
-  Ravelio::Content::RegisterGame(*engine_);
-  engine_->load_scene_now(Ravelio::Content::kGameScene);
+  session_.Restart();
   view_.build();
 }
 
 void WebGame::frame(float dt, int steps) {
   dt = std::clamp(dt, 0.0f, kMaxFrame);
   for (int i = 0; i < std::max(steps, 1); ++i) {
-    // The autopilot decides from the second frame of a scene on: the first builds the level.
-    if (pilot_ && engine_->time().frame_count > 0) {
-      actions_.clear();
-      pilot_->Decide(*engine_, actions_);
-      for (const auto& action : actions_) Ravelio::Content::Apply(*engine_, action);
-    }
-    engine_->tick(dt);
-    most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
+    session_.Step(dt);
+    most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
   }
   view_.build();
 }
 
 void WebGame::pointer(PointerKind kind, int id, float x, float y) {
-  auto& input = engine_->service<engine::Input>();
+  auto& input = engine().service<engine::Input>();
   const engine::Vec2 at{x, y};
   switch (kind) {
     case PointerKind::Hover:
@@ -79,19 +71,19 @@ void WebGame::pointer(PointerKind kind, int id, float x, float y) {
 void WebGame::set_autopilot(bool on) {
   if (on == autopilot()) return;
   if (on) {
-    pilot_ = std::make_unique<Ravelio::Content::Autopilot>(seed_);
+    session_.UseAutopilot(seed_);
     return;
   }
-  pilot_.reset();
-  Ravelio::Content::Apply(*engine_, {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
+  session_.UseOutsideInput();
+  Ravelio::Content::Apply(engine(), {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
 
-void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }
+void WebGame::resize(int width, int height) { session_.engine().service<engine::Screen>().set_size(width, height); }
 
 std::string WebGame::status() const {
   using Ravelio::Main::CORE;
   nlohmann::json s;
-  s["frame"] = engine_->time().frame_count;
+  s["frame"] = session_.engine().time().frame_count;
   if (CORE::DATA) {
     s["state"] = static_cast<int>(CORE::DATA->GameState());
     s["money"] = CORE::DATA->Money();
@@ -108,7 +100,7 @@ std::string WebGame::status() const {
   }
   nlohmann::json panels = nlohmann::json::array();
   const engine::Object* player = nullptr;
-  for (const auto& root : engine_->roots()) {
+  for (const auto& root : session_.engine().roots()) {
     if (!player) player = find_tagged(*root, "Player");
     auto* canvas = root->get_component<engine::Canvas>();
     if (!canvas || !root->active_in_hierarchy() ||
@@ -124,12 +116,12 @@ std::string WebGame::status() const {
     s["player"] = {p.x, p.y, p.z};
   }
   // The virtual camera that places the view, by its object's name (null when none is live).
-  const auto* brain = engine_->find_service<engine::CameraBrain>();
+  const auto* brain = session_.engine().find_service<engine::CameraBrain>();
   const engine::VirtualCamera* live = brain ? brain->live_camera() : nullptr;
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(*engine_).get_int(std::string(name) + "_Level", 0);
+    upgrades[name] = engine::prefs(session_.engine()).get_int(std::string(name) + "_Level", 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
   s["autopilot"] = autopilot();

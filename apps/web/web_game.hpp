@@ -1,7 +1,7 @@
 #pragma once
-// WebGame: the game as the browser page drives it. It owns the engine with the game registered,
-// ticks it at the page's frame rate, feeds it the page's pointer input and control presses, and
-// keeps the scene's view for the page to draw. Plain C++: the bindings to the page live in main.cpp.
+// WebGame: the game as the browser page drives it. It runs a game session at the page's frame rate,
+// feeds it the page's pointer input and control presses, and keeps the scene's view for the page to
+// draw. Plain C++: the bindings to the page live in main.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/web/scene_view.hpp"
-#include "content/autopilot.hpp"
+#include "content/game_session.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 
@@ -46,7 +46,9 @@ class WebGame {
   /// finish a level): it gives each frame's finger and presses before the tick. Switched off, its
   /// finger is lifted.
   void set_autopilot(bool on);
-  [[nodiscard]] bool autopilot() const { return pilot_ != nullptr; }
+  [[nodiscard]] bool autopilot() const {
+    return session_.inputSource() == Ravelio::Content::InputSource::Autopilot;
+  }
 
   /// A short JSON object for the page and its tests: game state, level, money, level count, whether
   /// the level is won with the success panel showing, the active panels of the overlay canvases, the x of the
@@ -59,14 +61,13 @@ class WebGame {
   [[nodiscard]] const std::vector<engine::log::Entry>& log_entries() const { return log_.entries(); }
   void clear_log() { log_.clear(); }
 
-  [[nodiscard]] engine::Engine& engine() { return *engine_; }
+  [[nodiscard]] engine::Engine& engine() { return session_.engine(); }
+  [[nodiscard]] Ravelio::Content::GameSession& session() { return session_; }
 
  private:
   engine::log::Capture log_;  // before the engine: its start-up entries are kept too
-  std::unique_ptr<engine::Engine> engine_;
+  Ravelio::Content::GameSession session_;
   SceneView view_;
-  std::unique_ptr<Ravelio::Content::Autopilot> pilot_;
-  std::vector<Ravelio::Content::PilotAction> actions_;
   std::uint64_t seed_;
   int most_fingers_ = 0;
 };
