@@ -10,6 +10,8 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "level/level_data.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -35,8 +37,8 @@ inline std::filesystem::path fresh_data(const std::string& name) {
 /// Stores the last upgrade levels, as a late player has them.
 inline void store_bought_upgrades(const std::filesystem::path& data) {
   engine::KeyValueStore s(data);
-  s.set_float("Fire Rate", 0.5f);
-  s.set_float("Fire Range", 17);
+  s.set_float(Ravelio::Main::StoreKeys::kFireRate, 0.5f);
+  s.set_float(Ravelio::Main::StoreKeys::kFireRange, 17);
 }
 
 /// The index of the game's level file with the most objects.
@@ -85,7 +87,7 @@ inline void run_to(Ravelio::Content::GameSession& s, float fraction) {
   using Ravelio::PlayerController::PlayerControllerSM;
   const engine::Object* finish = nullptr;
   for (auto* c : s.engine().find_all<engine::Collider>())
-    if (c->object().compare_tag("Finish")) finish = &c->object();
+    if (c->object().compare_tag(Ravelio::Main::Tags::kFinish)) finish = &c->object();
   const float goal = finish ? finish->position().z * fraction : 0;
   s.UseAutopilot(1);
   for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i) s.Step(kFrame);

@@ -14,6 +14,7 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
@@ -269,8 +270,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       const int frame = f.frame;
 
       if (f.sceneEnded) {  // the next scene came: the level is over
-        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
-        t.report.highScore = store.get_int("HIGH_SCORE", 0);
+        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
+        t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
         if (!t.started) t.report.moneyEarned = 0;
         out << (options.json ? JsonLine(t.report) : TextLine(t.report)) << "\n" << std::flush;

@@ -77,6 +77,7 @@ void pointer(int kind, int id, float x, float y) {
 void resize(int width, int height) { game->resize(width, height); }
 void autopilot(bool on) { game->set_autopilot(on); }
 std::string status() { return game->status(); }
+std::string layout() { return web::WebGame::Layout(); }
 
 }  // namespace
 
@@ -93,4 +94,5 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("resize", &resize);
   emscripten::function("autopilot", &autopilot);
   emscripten::function("status", &status);
+  emscripten::function("layout", &layout);
 }

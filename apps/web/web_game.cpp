@@ -8,6 +8,8 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
@@ -43,6 +45,27 @@ void WebGame::frame(float dt, int steps) {
     most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
   }
   view_.build();
+}
+
+std::string WebGame::Layout() {
+  nlohmann::ordered_json j;
+  j["version"] = SceneView::kVersion;
+  j["header"] = SceneView::kHeaderFloats;
+  j["camera"] = SceneView::kCameraFloats;
+  j["burst"] = SceneView::kBurstFloats;
+  j["label"] = SceneView::kLabelFloats;
+  j["ui"] = SceneView::kUiFloats;
+  j["control"] = SceneView::kControlFloats;
+  j["textSeparator"] = std::string(1, SceneView::kTextSeparator);
+  j["look"] = {{"Translucent", SceneView::kTranslucent}, {"Textured", SceneView::kTextured}};
+  j["primitive"] = {{"Box", int(Primitive::Box)},          {"Sphere", int(Primitive::Sphere)},
+                    {"Cylinder", int(Primitive::Cylinder)}, {"Capsule", int(Primitive::Capsule)},
+                    {"Plane", int(Primitive::Plane)},       {"Quad", int(Primitive::Quad)},
+                    {"FittedBox", int(Primitive::FittedBox)}};
+  j["pointer"] = {{"Hover", int(PointerKind::Hover)}, {"Down", int(PointerKind::Down)},
+                  {"Move", int(PointerKind::Move)},   {"Up", int(PointerKind::Up)},
+                  {"Scroll", int(PointerKind::Scroll)}};
+  return j.dump();
 }
 
 void WebGame::pointer(PointerKind kind, int id, float x, float y) {
@@ -101,7 +124,7 @@ std::string WebGame::status() const {
   nlohmann::json panels = nlohmann::json::array();
   const engine::Object* player = nullptr;
   for (const auto& root : session_.engine().roots()) {
-    if (!player) player = find_tagged(*root, "Player");
+    if (!player) player = find_tagged(*root, Ravelio::Main::Tags::kPlayer);
     auto* canvas = root->get_component<engine::Canvas>();
     if (!canvas || !root->active_in_hierarchy() ||
         canvas->render_mode != engine::Canvas::RenderMode::ScreenSpaceOverlay)
@@ -121,10 +144,17 @@ std::string WebGame::status() const {
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(session_.engine()).get_int(std::string(name) + "_Level", 0);
+    upgrades[name] = engine::prefs(session_.engine()).get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
   s["autopilot"] = autopilot();
+  // What the autopilot found of the level in play (null while it does not play).
+  if (const auto* pilot = session_.autopilot()) {
+    const auto seen = pilot->Seen();
+    s["pilotSees"] = {{"gates", seen.gates}, {"stacks", seen.stacks}, {"capsules", seen.capsules}};
+  } else {
+    s["pilotSees"] = nullptr;
+  }
   return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

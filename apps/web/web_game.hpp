@@ -20,6 +20,11 @@ enum class PointerKind : int { Hover = 0, Down = 1, Move = 2, Up = 3, Scroll = 4
 
 class WebGame {
  public:
+  /// The view's layout as JSON, with its version: the section sizes (in floats), the text separator,
+  /// the look bits, the primitives and the pointer kinds. The page holds the layout it reads against it
+  /// at start and refuses a module that sends another.
+  [[nodiscard]] static std::string Layout();
+
   /// Longest frame the game advances in one step (seconds): a tab left in the background resumes
   /// where it was rather than leaping ahead.
   static constexpr float kMaxFrame = 0.1f;
@@ -53,8 +58,8 @@ class WebGame {
   /// A short JSON object for the page and its tests: game state, level, money, level count, whether
   /// the level is won with the success panel showing, the active panels of the overlay canvases, the x of the
   /// object tagged "Player" (null if none) and its position, the name of the live virtual camera's object,
-  /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays, the frame
-  /// count.
+  /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays and what it
+  /// found of the level in play (gates, stone stacks, capsules), the frame count.
   [[nodiscard]] std::string status() const;
 
   /// Log entries written since the last call (the page prints them to its console).

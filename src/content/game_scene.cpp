@@ -129,7 +129,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 
   // The main camera looks down the track from behind and above the start.
   Object& camera = e.create_object("Main Camera");
-  camera.set_tag("MainCamera");
+  camera.set_tag(std::string(engine::Camera::kMainCameraTag));
   camera.set_position({0, 8, -10});
   camera.set_rotation(engine::Quat::euler(30, 0, 0));
   camera.add_component<engine::Camera>();

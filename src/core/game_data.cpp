@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/debug_options.hpp"
+#include "core/store_keys.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
@@ -59,8 +60,8 @@ void GameData::GameState(GameStates value) {
   }
 }
 
-int GameData::LastLevel() const { return engine::prefs(game()).get_int("LastLevel", 0); }
-void GameData::LastLevel(int value) { engine::prefs(game()).set_int("LastLevel", value); }
+int GameData::LastLevel() const { return engine::prefs(game()).get_int(Main::StoreKeys::kLastLevel, 0); }
+void GameData::LastLevel(int value) { engine::prefs(game()).set_int(Main::StoreKeys::kLastLevel, value); }
 
 void GameData::Money(int value) {
   money = value;
@@ -76,8 +77,8 @@ void GameData::GameSpeed(float value) {
   t.fixed_delta_time = value * kBaseFixedStep;
 }
 
-bool GameData::TutorialFinished() const { return stored_flag("TutorialFinished", 0); }
-void GameData::TutorialFinished(bool value) { store_flag("TutorialFinished", value); }
+bool GameData::TutorialFinished() const { return stored_flag(Main::StoreKeys::kTutorialFinished, 0); }
+void GameData::TutorialFinished(bool value) { store_flag(Main::StoreKeys::kTutorialFinished, value); }
 
 bool GameData::Sound() const { return stored_flag("Sound", 1); }
 void GameData::Sound(bool value) {
@@ -126,7 +127,7 @@ std::vector<int> ParseRemoteList(const std::string& text) {
 
 // --- operations -------------------------------------------------------------------------------
 
-void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
+void GameData::SaveMoney() { engine::prefs(game()).set_int(Main::StoreKeys::kMoney, money); }
 
 void GameData::SaveMoneyWithBonus(float bonus) {
   float earned = static_cast<float>(money - initMoney) * bonus;
@@ -135,7 +136,7 @@ void GameData::SaveMoneyWithBonus(float bonus) {
   double total =
       static_cast<double>(money) + (std::isnan(earned) ? 0.0 : std::trunc(static_cast<double>(earned)));
   total = std::clamp(total, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-  engine::prefs(game()).set_int("Money", static_cast<int>(total));
+  engine::prefs(game()).set_int(Main::StoreKeys::kMoney, static_cast<int>(total));
 }
 
 // --- lifecycle --------------------------------------------------------------------------------
@@ -148,7 +149,7 @@ void GameData::on_create() {
   }
   game().service<engine::Audio>().set_master_volume(Sound() ? 1.0f : 0.0f);
   game().service<engine::Haptics>().set_enabled(Vibration());
-  Money(engine::prefs(game()).get_int("Money", 0));
+  Money(engine::prefs(game()).get_int(Main::StoreKeys::kMoney, 0));
 }
 
 void GameData::on_start() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/ui_manager.hpp"
@@ -15,7 +16,6 @@
 #include "platform/text_format.hpp"
 #include "platform/tween.hpp"
 #include "platform/tween_targets.hpp"
-#include "player/player_controller_sm.hpp"
 
 namespace Ravelio {
 
@@ -68,7 +68,7 @@ void FinishCapsule::HpReduce(float damage) {
   ShakeIt();
   currentHp = std::max(0.0f, currentHp - damage);
   if (hpText) hpText->set_text(hp_text(currentHp));
-  Main::require(CORE::FX, "FX").Play("Rigid");
+  Main::require(CORE::FX, "FX").Play(Main::Feedback::kRigid);
   if (currentHp < 1) Explosion();
 }
 
@@ -100,11 +100,11 @@ void FinishCapsule::Explosion() {
     if (self_ref) self_ref->set_active(false);
   });
 
-  auto* player = PlayerController::PlayerControllerSM::instance.get();
-  if (player && player->dollarBlastParticle) {
+  Main::IHand* player = CORE::HAND.get();
+  if (engine::Object* burstTemplate = player ? player->MoneyBurstTemplate() : nullptr) {
     auto& pool = e.service<engine::Pool>();
     engine::Object& burst =
-        pool.spawn(*player->dollarBlastParticle, self.position() + Vec3{0, 1.5f, 0}, engine::Quat{});
+        pool.spawn(*burstTemplate, self.position() + Vec3{0, 1.5f, 0}, engine::Quat{});
     // Back to the pool like every other effect, so that a long finish does not pile up copies.
     pool.despawn(burst, kBurstEffectSeconds);
   }
@@ -118,15 +118,16 @@ void FinishCapsule::Explosion() {
 }
 
 void FinishCapsule::ShowMoneyPopup(float amount) {
-  auto* player = PlayerController::PlayerControllerSM::instance.get();
+  Main::IHand* player = CORE::HAND.get();
+  engine::Object* textTemplate = player ? player->MoneyTextTemplate() : nullptr;
   auto* ui = CORE::UI.get();
-  if (!player || !player->text_Money || !ui || !ui->panelGame) return;
+  if (!textTemplate || !ui || !ui->panelGame) return;
   engine::Engine& e = *engine();
-  engine::Object& popup = e.instantiate(*player->text_Money, ui->panelGame.get());
+  engine::Object& popup = e.instantiate(*textTemplate, ui->panelGame.get());
   if (auto* text = popup.get_component<engine::Text>()) text->set_text("+" + hp_text(amount) + "$");
 
   // The hand's world coordinates are taken as screen coordinates, as the HUD has always done.
-  Vec3 p = player->object().position();
+  Vec3 p = player->HandObject().position();
   if (auto* camera = engine::Camera::main(e)) p = camera->screen_to_world_point(p);
   int drop = engine::random::range_inclusive(90, 149);
   int side = engine::random::range_inclusive(0, 100);

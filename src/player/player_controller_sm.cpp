@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/core.hpp"
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "core/store_keys.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/prefs.hpp"
 #include "platform/tween.hpp"
@@ -32,11 +34,11 @@ engine::Object* ChildOrNull(const engine::Object* o, std::size_t index) {
 }  // namespace
 
 void PlayerControllerSM::SetValues(const std::string& Value, float amount, bool isMulti) {
-  if (Value == "Fire RATE") {
+  if (Value == Main::GateValues::kFireRate) {
     fireRate += amount / -90.0f;
-  } else if (Value == "Fire RANGE") {
+  } else if (Value == Main::GateValues::kFireRange) {
     fireRange += amount / 100.0f;
-  } else if (Value == "MULTIDAMAGE") {
+  } else if (Value == Main::GateValues::kMultiDamage) {
     isMultiShoot = !isMulti;
   }
   fireRange = std::clamp(fireRange, 0.4f, 25.0f);
@@ -52,9 +54,9 @@ void PlayerControllerSM::GetUpgradeDatas() {
 void PlayerControllerSM::SetUpgradeDatas(int numberButton) {
   auto& store = engine::prefs(*engine());
   if (numberButton == 0) {
-    if (store.has_key("Fire Rate")) fireRate = store.get_float("Fire Rate", fireRate);
+    if (store.has_key(Main::StoreKeys::kFireRate)) fireRate = store.get_float(Main::StoreKeys::kFireRate, fireRate);
   } else if (numberButton == 1) {
-    if (store.has_key("Fire Range")) fireRange = store.get_float("Fire Range", fireRange);
+    if (store.has_key(Main::StoreKeys::kFireRange)) fireRange = store.get_float(Main::StoreKeys::kFireRange, fireRange);
   }
 }
 
@@ -102,7 +104,7 @@ void PlayerControllerSM::FireBeams(bool playFeedback) {
       fault("beam emitter '" + emitter->name() + "' has no Electric");
   };
   for (std::size_t i = 0; i < stoneSlots.size(); ++i) {
-    if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play("Rigid");
+    if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play(Main::Feedback::kRigid);
     const engine::Object* slot = stoneSlots[i].get();
     if (slot && slot->child_count() > 0) {
       const engine::Object* emitter = i < laserHands.size() ? laserHands[i].get() : nullptr;
@@ -253,7 +255,34 @@ void PlayerControllerSM::EnablePickUpCamera(engine::Object& Camera, engine::Obje
   rig->look_at = &cameraTargetTR;
 }
 
-void PlayerControllerSM::on_create() { instance = this; }
+void PlayerControllerSM::on_create() {
+  instance = this;
+  Main::CORE::HAND.set(*this, *this);
+}
+
+engine::Object* PlayerControllerSM::StoneObject(std::size_t i) const {
+  HandStoneController* stone = i < stones.size() ? stones[i].get() : nullptr;
+  return stone ? &stone->object() : nullptr;
+}
+
+int PlayerControllerSM::StoneLevel(std::size_t i) const {
+  HandStoneController* stone = i < stones.size() ? stones[i].get() : nullptr;
+  return stone ? stone->stoneLevel : 0;
+}
+
+void PlayerControllerSM::AddStone(engine::Object& stone, int level) {
+  auto& controller = stone.add_component<HandStoneController>();
+  controller.stoneLevel = level;
+  stones.push_back(&controller);
+}
+
+void PlayerControllerSM::RemoveStone(std::size_t i) {
+  if (i < stones.size()) stones.erase(stones.begin() + std::ptrdiff_t(i));
+}
+
+void PlayerControllerSM::FixStoneColor(engine::Object& stone) {
+  if (auto* controller = stone.get_component<HandStoneController>()) controller->FixColor();
+}
 
 void PlayerControllerSM::on_start() { ChangeState(std::make_shared<Idle>(*this)); }
 

@@ -6,7 +6,7 @@
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
-import { sections, TEXT_SEPARATOR } from './layout.js';
+import { checkLayout, Pointer, sections, TEXT_SEPARATOR } from './layout.js';
 import { Storage } from './storage.js';
 import { World } from './world.js';
 
@@ -57,6 +57,8 @@ async function boot() {
   }));
   const world = new World(page.canvas, page.labels, { ground: true });
   const M = await module;
+  const mismatch = checkLayout(JSON.parse(M.layout()));
+  if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
   M.start(seed);
   if (autopilot) M.autopilot(true);
@@ -131,18 +133,18 @@ function bindPointer(canvas, M, height) {
     e.preventDefault();
     canvas.setPointerCapture?.(e.pointerId);
     held.add(e.pointerId);
-    M.pointer(1, e.pointerId, ...at(e));
+    M.pointer(Pointer.Down, e.pointerId, ...at(e));
   });
   canvas.addEventListener('pointermove', (e) => {
-    M.pointer(held.has(e.pointerId) ? 2 : 0, e.pointerId, ...at(e));
+    M.pointer(held.has(e.pointerId) ? Pointer.Move : Pointer.Hover, e.pointerId, ...at(e));
   });
   const up = (e) => {
     if (!held.delete(e.pointerId)) return;
-    M.pointer(3, e.pointerId, ...at(e));
+    M.pointer(Pointer.Up, e.pointerId, ...at(e));
   };
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
-  canvas.addEventListener('wheel', (e) => { e.preventDefault(); M.pointer(4, 0, 0, -e.deltaY / 100); }, { passive: false });
+  canvas.addEventListener('wheel', (e) => { e.preventDefault(); M.pointer(Pointer.Scroll, 0, 0, -e.deltaY / 100); }, { passive: false });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 }
 
