@@ -3,7 +3,6 @@
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
 #include "player/data_fault.hpp"
-#include "player/hand_controller.hpp"
 #include "player/lightning_line.hpp"
 #include "player/player_controller_sm.hpp"
 

@@ -1,22 +1,12 @@
-#include <cmath>
-
 #include "core/core.hpp"
-#include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/store_keys.hpp"
-#include "core/ui_manager.hpp"
-#include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
-#include "platform/pool.hpp"
 #include "platform/prefs.hpp"
-#include "platform/random.hpp"
-#include "platform/text_format.hpp"
 #include "platform/tween.hpp"
-#include "platform/tween_targets.hpp"
 #include "player/data_fault.hpp"
 #include "player/hand_animation.hpp"
-#include "player/hand_controller.hpp"
 #include "player/player_states.hpp"
 
 namespace Ravelio::PlayerController {
