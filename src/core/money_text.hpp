@@ -13,7 +13,7 @@ enum class MoneyTextSide { Right, Left, Random };
 
 /// Shows "+<amount rounded>$" for a payment; does nothing without a game panel. The random drop
 /// (90..149), the side (for Random) and the rise (40..79) are drawn in this order.
-void ShowMoneyText(engine::Engine& e, const engine::Object& textTemplate, engine::Vec3 handPosition, float amount,
-                   MoneyTextSide side);
+void ShowMoneyText(engine::Engine& e, const engine::Object& textTemplate, engine::Vec3 handPosition,
+                   float amount, MoneyTextSide side);
 
 }  // namespace Ravelio::Main

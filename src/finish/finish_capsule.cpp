@@ -105,7 +105,8 @@ void FinishCapsule::Explosion() {
   // A level that has ended pays nothing more, so no popup either.
   if (!Main::require(CORE::DATA, "DATA").Earn(amount)) return;
   if (player && player->text_Money)
-    Main::ShowMoneyText(e, *player->text_Money, player->object().position(), amount, Main::MoneyTextSide::Random);
+    Main::ShowMoneyText(e, *player->text_Money, player->object().position(), amount,
+                        Main::MoneyTextSide::Random);
 }
 
 void FinishCapsule::CreateParticle(Vec3 position) {

@@ -60,9 +60,10 @@ void PlayerControllerSM::SetUpgradeDatas(int numberButton) {
     const float stored = store.get_float(key, value);
     value = stored >= lo ? std::min(stored, hi) : lo;  // NaN too goes to the lower limit
     if (value == stored) return;
-    engine::log::warning("store: upgrade \"" + std::string(key) + "\" is " + engine::text::float_text(stored) +
-                         ", outside " + engine::text::float_text(lo) + " to " + engine::text::float_text(hi) +
-                         "; " + engine::text::float_text(value) + " is used and stored");
+    engine::log::warning("store: upgrade \"" + std::string(key) + "\" is " +
+                         engine::text::float_text(stored) + ", outside " + engine::text::float_text(lo) +
+                         " to " + engine::text::float_text(hi) + "; " + engine::text::float_text(value) +
+                         " is used and stored");
     store.set_float(key, value);
   };
   if (numberButton == 0)

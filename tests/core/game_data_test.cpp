@@ -76,11 +76,11 @@ TEST_F(GameSceneTest, EarningsSaturateThePurseAndEndWithTheLevel) {
     int want;
   };
   const Case cases[] = {
-      {100, 2.9f, 102},                    // truncated towards zero
-      {2147483647 - 5, 10, 2147483647},    // past the top: saturates instead of wrapping round
-      {0, 1e20f, 2147483647},              // beyond an int
+      {100, 2.9f, 102},                  // truncated towards zero
+      {2147483647 - 5, 10, 2147483647},  // past the top: saturates instead of wrapping round
+      {0, 1e20f, 2147483647},            // beyond an int
       {-2147483647, -1e20f, -2147483647 - 1},
-      {7, std::nanf(""), 7},               // adds nothing
+      {7, std::nanf(""), 7},  // adds nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
