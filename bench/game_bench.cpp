@@ -36,8 +36,8 @@ void BM_DensestLevelFrameMidRun(benchmark::State& state) {
   for (auto _ : state) s.Step(kFrame);
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
-  state.SetLabel("level " + std::to_string(index) + ", " + std::to_string(s.engine().find("Level")->child_count()) +
-                 " objects");
+  state.SetLabel("level " + std::to_string(index) + ", " +
+                 std::to_string(s.engine().find("Level")->child_count()) + " objects");
 }
 BENCHMARK(BM_DensestLevelFrameMidRun)->Unit(benchmark::kMicrosecond);
 

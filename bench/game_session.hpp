@@ -64,8 +64,9 @@ inline Ravelio::Content::LevelSource level(int index) {
 
 /// A session on `data` and the repository's assets whose game plays level `index` of the game's levels
 /// (the densest when `index` is negative); `played`, when given, receives the index.
-inline Ravelio::Content::GameSession session(const std::filesystem::path& data, const std::filesystem::path& assets,
-                                             int index, int* played = nullptr) {
+inline Ravelio::Content::GameSession session(const std::filesystem::path& data,
+                                             const std::filesystem::path& assets, int index,
+                                             int* played = nullptr) {
   return Ravelio::Content::GameSession(engine::EngineConfig{data, assets, 1}, [&](engine::Engine& e) {
     Ravelio::Content::RegisterGame(e);
     const int chosen = index < 0 ? densest_level(e) : index;
@@ -90,7 +91,8 @@ inline void run_to(Ravelio::Content::GameSession& s, float fraction) {
     if (c->object().compare_tag(Ravelio::Main::Tags::kFinish)) finish = &c->object();
   const float goal = finish ? finish->position().z * fraction : 0;
   s.UseAutopilot(1);
-  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i) s.Step(kFrame);
+  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i)
+    s.Step(kFrame);
   s.UseOutsideInput();
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.hpp"
 #include "core/tags.hpp"
+#include "platform/engine.hpp"
 #include "platform/physics.hpp"
 
 namespace {

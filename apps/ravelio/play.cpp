@@ -215,7 +215,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   }
 
   engine::log::Capture log;
-  Ravelio::Content::GameSession session({DataFolder(options.folders), options.folders.assets_dir, options.seed});
+  Ravelio::Content::GameSession session(
+      {DataFolder(options.folders), options.folders.assets_dir, options.seed});
   engine::Engine& e = session.engine();
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
@@ -270,7 +271,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       const int frame = f.frame;
 
       if (f.sceneEnded) {  // the next scene came: the level is over
-        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
+        t.report.money =
+            CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
         t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
         if (!t.started) t.report.moneyEarned = 0;

@@ -58,12 +58,17 @@ std::string WebGame::Layout() {
   j["control"] = SceneView::kControlFloats;
   j["textSeparator"] = std::string(1, SceneView::kTextSeparator);
   j["look"] = {{"Translucent", SceneView::kTranslucent}, {"Textured", SceneView::kTextured}};
-  j["primitive"] = {{"Box", int(Primitive::Box)},          {"Sphere", int(Primitive::Sphere)},
-                    {"Cylinder", int(Primitive::Cylinder)}, {"Capsule", int(Primitive::Capsule)},
-                    {"Plane", int(Primitive::Plane)},       {"Quad", int(Primitive::Quad)},
+  j["primitive"] = {{"Box", int(Primitive::Box)},
+                    {"Sphere", int(Primitive::Sphere)},
+                    {"Cylinder", int(Primitive::Cylinder)},
+                    {"Capsule", int(Primitive::Capsule)},
+                    {"Plane", int(Primitive::Plane)},
+                    {"Quad", int(Primitive::Quad)},
                     {"FittedBox", int(Primitive::FittedBox)}};
-  j["pointer"] = {{"Hover", int(PointerKind::Hover)}, {"Down", int(PointerKind::Down)},
-                  {"Move", int(PointerKind::Move)},   {"Up", int(PointerKind::Up)},
+  j["pointer"] = {{"Hover", int(PointerKind::Hover)},
+                  {"Down", int(PointerKind::Down)},
+                  {"Move", int(PointerKind::Move)},
+                  {"Up", int(PointerKind::Up)},
                   {"Scroll", int(PointerKind::Scroll)}};
   return j.dump();
 }
@@ -101,7 +106,9 @@ void WebGame::set_autopilot(bool on) {
   Ravelio::Content::Apply(engine(), {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
 
-void WebGame::resize(int width, int height) { session_.engine().service<engine::Screen>().set_size(width, height); }
+void WebGame::resize(int width, int height) {
+  session_.engine().service<engine::Screen>().set_size(width, height);
+}
 
 std::string WebGame::status() const {
   using Ravelio::Main::CORE;
@@ -144,7 +151,8 @@ std::string WebGame::status() const {
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(session_.engine()).get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
+    upgrades[name] = engine::prefs(session_.engine())
+                         .get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
   s["autopilot"] = autopilot();

@@ -64,7 +64,7 @@ class Autopilot {
     std::size_t gates = 0, stacks = 0, evolves = 0, stations = 0, money = 0, obstacles = 0, capsules = 0;
   };
   [[nodiscard]] Sight Seen() const {
-    return {gates_.size(), stacks_.size(),    evolves_.size(),  stations_.size(),
+    return {gates_.size(), stacks_.size(),    evolves_.size(), stations_.size(),
             money_.size(), obstacles_.size(), capsules_.size()};
   }
 

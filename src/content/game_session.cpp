@@ -6,7 +6,8 @@
 
 namespace Ravelio::Content {
 
-GameSession::GameSession(engine::EngineConfig config, const std::function<void(engine::Engine&)>& registerGame)
+GameSession::GameSession(engine::EngineConfig config,
+                         const std::function<void(engine::Engine&)>& registerGame)
     : engine_(std::make_unique<engine::Engine>(std::move(config))) {
   if (registerGame)
     registerGame(*engine_);

@@ -4,19 +4,15 @@
 #include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "core/money_text.hpp"
 #include "core/tags.hpp"
-#include "core/ui_manager.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/money.hpp"
 #include "finish/stone_stack.hpp"
-#include "platform/camera.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
-#include "platform/random.hpp"
-#include "platform/text_format.hpp"
 #include "platform/tween.hpp"
-#include "platform/tween_targets.hpp"
 #include "player/data_fault.hpp"
 #include "player/electric.hpp"
 #include "player/hand_controller.hpp"
@@ -40,8 +36,6 @@ namespace {
 constexpr float kGateMinAhead = 0.9f;
 // A capsule closer than this ahead of the hand stops it.
 constexpr float kStopDistance = 3;
-// The money text fades to this green, fully transparent.
-constexpr engine::Color kMoneyFade{73 / 255.0f, 185 / 255.0f, 0, 0};
 constexpr float kDollarBlastLifetime = 1.5f;
 
 // ---- what a beam meets ---------------------------------------------------------------------------
@@ -115,7 +109,8 @@ void HitObstacle(HandContact& c) {
   tweens.move_axis(hand.object(), engine::Axis::Z, hand.object().position().z - 3, 1.25f)
       .set_ease(engine::Ease::OutCirc);
   if (!obstacle) {
-    PlayerController::ReportDataFault(hand, "Obstacle", "volume '" + part.name() + "' has no ObstacleController on its parent");
+    PlayerController::ReportDataFault(hand, "Obstacle",
+                                      "volume '" + part.name() + "' has no ObstacleController on its parent");
     return;
   }
   obstacle->obstacleHit += 1;
@@ -149,32 +144,11 @@ void PickUpMoney(HandContact& c) {
     return;
   }
   const float a = money->moneyCount;
-  Main::GameData& data = Main::require(Main::CORE::DATA, "DATA");
-  data.Money(data.Money() + int(a));
-  data.SaveMoney();
-
-  engine::Object* panel = Main::CORE::UI ? Main::CORE::UI->panelGame.get() : nullptr;
-  if (!hand.text_Money || !panel) return;
-  engine::Object& text = e.instantiate(*hand.text_Money, panel);
-  if (auto* label = text.get_component<engine::Text>())
-    label->set_text("+" + engine::text::fixed(a, 0) + "$");
-  engine::Vec3 v = hand.object().position();
-  if (auto* camera = engine::Camera::main(e)) v = camera->screen_to_world_point(v);
-  const float r = float(engine::random::range_inclusive(90, 149));
-  text.set_local_position({v.x, v.y - r, v.z});
+  if (!Main::require(Main::CORE::DATA, "DATA").Earn(a) || !hand.text_Money) return;
   const int s = c.run.numberOfSide;
   c.run.numberOfSide = s == 1 ? 0 : 1;
-  text.set_local_position(s == 1 ? engine::Vec3{v.x - 50, v.y - r, v.z}
-                                 : engine::Vec3{v.x + 200, v.y - r, v.z});
-
-  auto& tweens = e.service<engine::Tweens>();
-  const float rise = float(engine::random::range_inclusive(40, 79));
-  tweens.move_axis(text, engine::Axis::Y, text.local_position().y + rise, 1.6f, engine::Space::Local);
-  if (auto* label = text.get_component<engine::Text>()) engine::tween_color(tweens, *label, kMoneyFade, 1.2f);
-  if (text.child_count() > 0)
-    if (auto* icon = text.child(0).get_component<engine::Image>())
-      engine::tween_color(tweens, *icon, kMoneyFade, 1.6f);
-  e.destroy(text, 1.75f);
+  Main::ShowMoneyText(e, *hand.text_Money, hand.object().position(), a,
+                      s == 1 ? Main::MoneyTextSide::Left : Main::MoneyTextSide::Right);
 }
 
 bool StopAtCapsule(HandContact& c) {
@@ -187,7 +161,6 @@ bool StopAtCapsule(HandContact& c) {
   c.run.StopAtRow(row ? row->slotId : -1);
   return true;
 }
-
 
 bool ReachFinishLine(HandContact& c) {
   c.hand.DisableAllCamera();

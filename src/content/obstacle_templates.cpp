@@ -17,7 +17,6 @@ using engine::Color;
 using engine::Object;
 using engine::Vec3;
 
-
 std::shared_ptr<engine::Material> material(const char* name, Color color) {
   auto m = std::make_shared<engine::Material>(name);
   m->set_color(color);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.hpp"
 #include "core/store_keys.hpp"
+#include "platform/engine.hpp"
 #include "progression/upgrade_button.hpp"
 
 namespace Ravelio::Content {

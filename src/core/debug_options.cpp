@@ -30,7 +30,7 @@ void AddDebugOptions(engine::Engine& e, engine::Component& owner) {
                      &owner);
   console.add_action("Level Manager", "GameOver", [] { require(CORE::LEVELMANAGER, "LEVELMANAGER").GameOver(); },
                      &owner);
-  add_non_negative_int(console, e, owner, "Settings", "Money");
+  add_non_negative_int(console, e, owner, "Settings", Main::StoreKeys::kMoney);
 }
 
 }  // namespace Ravelio::Main

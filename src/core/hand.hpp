@@ -22,6 +22,8 @@ class IHand {
   virtual void CameraShake(float shakeAmaount) = 0;
   /// Recomputes the hand's power from its stones.
   virtual void CalculatePower() = 0;
+  /// In continuous fire while running, lights the beams that a shot would.
+  virtual void KeepContinuousFire() = 0;
   /// The templates of the money burst and of the floating money text; null when not set.
   [[nodiscard]] virtual engine::Object* MoneyBurstTemplate() const = 0;
   [[nodiscard]] virtual engine::Object* MoneyTextTemplate() const = 0;

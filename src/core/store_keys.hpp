@@ -5,7 +5,7 @@ namespace Ravelio::Main::StoreKeys {
 inline constexpr const char* kMoney = "Money";
 inline constexpr const char* kLastLevel = "LastLevel";
 inline constexpr const char* kTutorialFinished = "TutorialFinished";
-inline constexpr const char* kHighScore = "HIGH_SCORE";                      ///< best finish row
+inline constexpr const char* kHighScore = "HIGH_SCORE";                     ///< best finish row
 inline constexpr const char* kHighScorePositionZ = "HIGH_SCORE.POSITIONZ";  ///< where its marker stands
 /// The bought upgrades (a float each); "<name>_Level" holds an upgrade's level.
 inline constexpr const char* kFireRate = "Fire Rate";

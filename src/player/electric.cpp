@@ -72,8 +72,8 @@ void Electric::RayHit(engine::Collider& other) {
   if (!hand) return;
   engine::Object& target = other.object();
   const engine::Vec3 at = transformPointB ? transformPointB->position() : target.position();
-  Ravelio::PlayerController::BeamHit hit{*this, *hand, other, hand->power, object().position().z,
-                                         target.position().z, at};
+  Ravelio::PlayerController::BeamHit hit{
+      *this, *hand, other, hand->power, object().position().z, target.position().z, at};
   hand->contacts.beamHits.Dispatch(target, hit);
 }
 

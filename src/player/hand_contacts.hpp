@@ -54,10 +54,10 @@ struct BeamHit {
   Electric& beam;
   PlayerControllerSM& hand;
   engine::Collider& other;
-  float power = 0;     ///< the hand's power
-  float ownZ = 0;      ///< the beam's emitter
-  float otherZ = 0;    ///< the object met
-  engine::Vec3 at;     ///< where the beam ends
+  float power = 0;   ///< the hand's power
+  float ownZ = 0;    ///< the beam's emitter
+  float otherZ = 0;  ///< the object met
+  engine::Vec3 at;   ///< where the beam ends
 };
 
 /// The running hand's volume meeting a collider.

@@ -28,8 +28,8 @@ void Move::OnStart() {
 
 void Move::OnUpdate() {
   PlayerControllerSM& hand = *playerControllerSM;
-  // A lost level freezes the hand where it is; Stop leaves out the pay for it.
-  if (Main::CORE::DATA && Main::CORE::DATA->GameState() == Main::GameStates::Fail) {
+  // A level ended from elsewhere (won or lost) freezes the hand where it is; Stop pays nothing then.
+  if (Main::CORE::DATA && Main::LevelEnded(Main::CORE::DATA->GameState())) {
     hand.ChangeState(std::make_shared<Stop>(hand));
     return;
   }
@@ -59,10 +59,11 @@ void Move::OnVolumeExit(engine::Collider& other) {
 
 void Move::StopAtRow(int row) {
   PlayerControllerSM& hand = *playerControllerSM;
+  hand.finishRow = row;
   hand.ChangeState(std::make_shared<Stop>(hand));
   // Stop has stopped every tween; the marker's tweens below start afterwards.
-  const bool lost = Main::CORE::DATA && Main::CORE::DATA->GameState() == Main::GameStates::Fail;
-  if (lost || row < 0 || !(hand.highScore < float(row))) return;
+  const bool ended = Main::CORE::DATA && Main::LevelEnded(Main::CORE::DATA->GameState());
+  if (ended || row < 0 || !(hand.highScore < float(row))) return;
   engine::Engine& e = *hand.engine();
   auto& store = engine::prefs(e);
   store.set_int(Main::StoreKeys::kHighScore, row);

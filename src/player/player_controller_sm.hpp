@@ -44,6 +44,10 @@ class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHan
   /// At or below this fire rate the weapon fires continuously: the shooting animation idles and the
   /// lit beams stay on and hit every frame.
   static constexpr float kContinuousFireRate = 0.25f;
+  /// The weapon's limits: the gates keep fireRate and fireRange within them, and stored upgrade
+  /// values are brought within them when they are read.
+  static constexpr float kMinFireRate = 0.2f, kMaxFireRate = 4;
+  static constexpr float kMinFireRange = 0.4f, kMaxFireRange = 25;
 
   float minSwipeClamp = 3;  ///< lowest local x steering may reach in this run
   float maxSwipeClamp = 3;  ///< highest local x steering may reach
@@ -86,6 +90,9 @@ class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHan
   engine::Ref<engine::Image> imageWeaponProgressBar;
   engine::Ref<engine::Object> weaponPowerGroup;
   engine::Ref<engine::Text> weaponPower;
+  /// The finish row the hand stopped at: set by the stop, -1 while the hand runs and when it was
+  /// stopped by the end of the level without reaching a row.
+  int finishRow = -1;
 
   PlayerControllerSM() = default;
   PlayerControllerSM(const PlayerControllerSM&) = default;
@@ -96,6 +103,8 @@ class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHan
   /// SetUpgradeDatas(0), then SetUpgradeDatas(1).
   void GetUpgradeDatas();
   /// 0: fireRate ← store "Fire Rate"; 1: fireRange ← store "Fire Range"; absent keys keep the value.
+  /// A stored value outside the weapon's limits is brought within them, reported naming the key,
+  /// and stored so (hence reported once).
   void SetUpgradeDatas(int numberButton);
   /// power ← sum of (stoneLevel + 1) over the live stones.
   void CalculatePower() override;
@@ -123,7 +132,7 @@ class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHan
   /// In continuous fire while running, lights the beams that a shot would (no feedback): the
   /// animation no longer does it. Called on entering continuous fire, after a model change and
   /// when a stone arrives.
-  void KeepContinuousFire();
+  void KeepContinuousFire() override;
 
   void on_create() override;
   void on_start() override;
@@ -134,7 +143,9 @@ class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHan
   [[nodiscard]] engine::Object* MoneyBurstTemplate() const override { return dollarBlastParticle.get(); }
   [[nodiscard]] engine::Object* MoneyTextTemplate() const override { return text_Money.get(); }
   [[nodiscard]] int HandIndex() const override { return currentHandIndex; }
-  [[nodiscard]] const std::vector<engine::Ref<engine::Object>>& StoneSlots() const override { return stoneSlots; }
+  [[nodiscard]] const std::vector<engine::Ref<engine::Object>>& StoneSlots() const override {
+    return stoneSlots;
+  }
   [[nodiscard]] std::size_t StoneCount() const override { return stones.size(); }
   [[nodiscard]] engine::Object* StoneObject(std::size_t i) const override;
   [[nodiscard]] int StoneLevel(std::size_t i) const override;

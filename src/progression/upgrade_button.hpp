@@ -14,8 +14,8 @@
 // step with an error naming the field.
 #include <memory>
 
-#include "platform/engine.hpp"
 #include "core/store_keys.hpp"
+#include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
 #include "progression/upgrade_data.hpp"

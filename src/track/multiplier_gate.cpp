@@ -232,8 +232,7 @@ void MultiplierGate::SlideDown() {
   // Every object around the gate stops raising entries at once (all its volumes), the gate itself and a
   // neighbour too; the hand's own volume stays a trigger, or it would hear no further track object.
   auto& physics = engine::Physics::of(*engine());
-  const engine::LayerMask notTheHand =
-      engine::kAllLayers & ~engine::layer_bit(Ravelio::Main::IHand::kLayer);
+  const engine::LayerMask notTheHand = engine::kAllLayers & ~engine::layer_bit(Ravelio::Main::IHand::kLayer);
   for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
     for (engine::Collider* v : c->object().get_components<engine::Collider>()) v->set_trigger(false);
 }
