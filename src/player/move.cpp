@@ -140,6 +140,7 @@ void Move::PickUpMoney(engine::Collider& other) {
   Main::GameData& data = Main::require(Main::CORE::DATA, "DATA");
   data.Money(data.Money() + int(a));
   data.SaveMoney();
+  Main::Cue(Main::Cues::Coin);
 
   engine::Object* panel = Main::CORE::UI ? Main::CORE::UI->panelGame.get() : nullptr;
   if (!hand.text_Money || !panel) return;
