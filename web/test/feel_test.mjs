@@ -20,21 +20,19 @@ const countVibrations = () => {
   navigator.vibrate = () => { window.vibrateCalls++; return true; };
 };
 
-async function toggleOff(page, pattern) {
-  const toggles = await page.$$eval('[data-control]', (els) => els.map((e) => ({
-    control: Number(e.dataset.control), name: e.dataset.controlName ?? '', on: !e.classList.contains('off') })));
-  const t = toggles.find((c) => pattern.test(c.name));
-  if (!t) return false;
-  if (t.on) await page.evaluate((c) => window.ravelio.press(c), t.control);
-  await step(page, 2);
-  return true;
-}
-
-// Starts a level with a touch and lets the autopilot play it for `frames` frames.
+// Starts a level with a touch and a drag and lets the autopilot play it for `frames` frames.
 async function play(page, frames) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 195, y: 560 }] });
   await step(page, 4);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await step(page, 2);
+  // The first level teaches the drag: a finger that slides ends the tutorial and runs the level.
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 195, y: 560 }] });
+  for (let i = 1; i <= 10; ++i) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: 195 + 8 * i, y: 560 }] });
+    await step(page, 1);
+  }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await page.evaluate(() => window.ravelio.autopilot(true));
   for (let i = 0; i < frames; i += 60) await step(page, 60);
@@ -54,14 +52,25 @@ try {
     await context.close();
   }
   {
-    const { context, page } = await open(browser, server.url + '?fixed', errors, { init: countVibrations });
+    // A player who switched both off in an earlier visit.
+    const { context, page } = await open(browser, server.url + '?fixed', errors, { init: () => {
+      if (!sessionStorage.getItem('quiet')) {
+        sessionStorage.setItem('quiet', '1');
+        localStorage.setItem('ravelio:/data/store.json', '{"version": 1, "ints": {"Sound": 0, "Vibration": 0}, "floats": {}}');
+      }
+      window.vibrateCalls = 0;
+      navigator.vibrate = () => { window.vibrateCalls++; return true; };
+    } });
     await ready(page, 1);
-    check('the settings have Sound and Vibration toggles', await toggleOff(page, /sound/i) && await toggleOff(page, /vibra/i));
+    const toggles = await page.$$eval('[data-control]', (els) => els.map((e) => ({
+      name: e.dataset.controlName ?? '', on: !e.classList.contains('off') })));
+    check('the settings show Sound and Vibration off', ['sound', 'vibra'].every((n) =>
+      toggles.some((t) => t.name.toLowerCase().includes(n) && !t.on)), JSON.stringify(toggles.filter((t) => /sound|vibra/i.test(t.name))));
     const quiet = await play(page, 900);
     const s = await status(page);
     check('with Sound off no voice starts', quiet.sounds === 0, `${quiet.sounds} voices`);
     check('with Vibration off navigator.vibrate is never called', quiet.calls === 0, `${quiet.calls} calls`);
-    check('the quiet level was played', s.state !== 0, `state ${s.state}`);
+    check('the quiet level was played', s.state >= 1, `state ${s.state}`);  // the first level runs as the tutorial
     await context.close();
   }
   check('no console or page errors', errors.length === 0, errors.join(' | '));
