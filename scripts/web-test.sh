@@ -9,3 +9,4 @@ bash scripts/web.sh --single-file
 cd web
 node test/view_test.mjs ../build/web/dist ../build/web/test-artifacts
 node test/web_test.mjs ../build/web/dist ../build/web/test-artifacts
+node test/feel_test.mjs ../build/web/dist

@@ -102,6 +102,7 @@ async function boot() {
     status: () => JSON.parse(M.status()),
     press: (control) => M.press(control),
     autopilot: (on) => M.autopilot(!!on),
+    effects: () => ({ sounds: effects.sounds, vibrations: effects.vibrations }),
     module: M,
   });
   if (fixed) {
