@@ -7,6 +7,7 @@ import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { sections, TEXT_SEPARATOR } from './layout.js';
+import { bindPointer } from './pointer.js';
 import { Storage } from './storage.js';
 import { World } from './world.js';
 
@@ -62,7 +63,7 @@ async function boot() {
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
 
-  const hud = new Hud(page.hud, (control) => M.press(control));
+  const hud = new Hud(page.hud);
   const effects = new Effects(page.game);
   let width = 0, height = 0;
   const resize = () => {
@@ -73,7 +74,7 @@ async function boot() {
   };
   window.addEventListener('resize', resize);
   resize();
-  bindPointer(page.canvas, M, () => height);
+  bindPointer(page.game, page.canvas, hud, M, () => height);
 
   let texts = [], textsVersion = -1, names = [], namesVersion = -1;
   let last = performance.now();
@@ -117,33 +118,6 @@ async function boot() {
     return;
   }
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(loop); });
-}
-
-// Fingers and the mouse reach the engine as touches (a mouse drag steers like a finger); a mouse
-// that moves with no button held moves the pointer only. Screen y grows upwards in the engine.
-function bindPointer(canvas, M, height) {
-  const held = new Set();
-  const at = (e) => {
-    const r = canvas.getBoundingClientRect();
-    return [e.clientX - r.left, height() - (e.clientY - r.top)];
-  };
-  canvas.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    canvas.setPointerCapture?.(e.pointerId);
-    held.add(e.pointerId);
-    M.pointer(1, e.pointerId, ...at(e));
-  });
-  canvas.addEventListener('pointermove', (e) => {
-    M.pointer(held.has(e.pointerId) ? 2 : 0, e.pointerId, ...at(e));
-  });
-  const up = (e) => {
-    if (!held.delete(e.pointerId)) return;
-    M.pointer(3, e.pointerId, ...at(e));
-  };
-  canvas.addEventListener('pointerup', up);
-  canvas.addEventListener('pointercancel', up);
-  canvas.addEventListener('wheel', (e) => { e.preventDefault(); M.pointer(4, 0, 0, -e.deltaY / 100); }, { passive: false });
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 }
 
 boot().catch((e) => {
