@@ -99,7 +99,8 @@ inside() {
 status=0
 step() {  # step NAME COMMAND: runs COMMAND in the root, its output to the log, and says how it went
   local start=$SECONDS rc=0
-  say "$1: $2"
+  say "$1: running"
+  echo "$2" >> "$log"
   inside "$2" >> "$log" 2>&1 || rc=$?
   say "$1: exit $rc after $((SECONDS - start)) s"
   [ "$rc" -eq 0 ] || status=1
@@ -107,7 +108,7 @@ step() {  # step NAME COMMAND: runs COMMAND in the root, its output to the log, 
 }
 
 # 1. ./scripts/play.sh builds the browser game and serves it: wait for the page, fetch it, stop it.
-step "play.sh (browser)" "set -m; ./scripts/play.sh --port $port & pid=\$!
+step "./scripts/play.sh" "set -m; ./scripts/play.sh --port $port & pid=\$!
   get() { { exec 3<> /dev/tcp/127.0.0.1/$port && printf 'GET %s HTTP/1.0\\r\\n\\r\\n' \"\$1\" >&3 &&
             head -n 1 <&3 | tr -d '\\r'; } 2> /dev/null; }
   for i in \$(seq 1 3600); do
@@ -120,9 +121,9 @@ step "play.sh (browser)" "set -m; ./scripts/play.sh --port $port & pid=\$!
   done
   kill -- -\$pid; exit 1"
 # 2. ./scripts/play.sh --headless plays a level.
-step "play.sh --headless" "./scripts/play.sh --headless --levels 1 --data-dir /tmp/ravelio-data"
+step "./scripts/play.sh --headless" "./scripts/play.sh --headless --levels 1 --data-dir /tmp/ravelio-data"
 # 3. ./scripts/test.sh: the whole suite, then the browser test.
-step "test.sh" "./scripts/test.sh"
+step "./scripts/test.sh" "./scripts/test.sh"
 
 say "Debian $(cat "$run/etc/debian_version"), $(inside 'echo node $(node --version), npm $(npm --version)' 2>&1)," \
     "playwright-core $(inside "node -p \"require('./web/node_modules/playwright-core/package.json').version\"" 2>&1)," \
