@@ -1,7 +1,8 @@
 // The page: starts the game's WebAssembly module, runs it at the browser's frame rate, draws its
 // view (3D world, labels, HTML interface) and hands it the pointer and the presses of controls.
 // URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
-// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks);
+// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks;
+// window.ravelio.timedStep() times one frame's parts);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
@@ -114,6 +115,16 @@ async function boot() {
       draw(dt);
       api.frames += n;
       return performance.now() - start;
+    };
+    // Plays one frame and draws it; returns the game's frame (engine and view, through the
+    // bindings) and the page's drawing of it (3D world, labels, interface), in ms.
+    api.timedStep = (dt = 1 / 60) => {
+      const start = performance.now();
+      M.frame(dt, 1);
+      const played = performance.now();
+      draw(dt);
+      api.frames++;
+      return [played - start, performance.now() - played];
     };
     return;
   }
