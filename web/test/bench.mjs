@@ -46,15 +46,19 @@ const playUntil = (page, done) => page.evaluate((test) => {
   return window.ravelio.status();
 }, done.toString());
 
-// The mean parts of WINDOW frames from here on, each drawn (after a few to warm up), in microseconds.
+// The parts of WINDOW frames from here on, each drawn (after a few to warm up), in microseconds:
+// their means, and the median and slowest drawing.
 const timed = (page) => page.evaluate((n) => {
   for (let i = 0; i < 30; ++i) window.ravelio.timedStep();
-  let game = 0, draw = 0;
+  let game = 0;
+  const draws = [];
   for (let i = 0; i < n; ++i) {
     const [g, d] = window.ravelio.timedStep();
-    game += g; draw += d;
+    game += g;
+    draws.push(d * 1000);
   }
-  return { game: (game * 1000) / n, draw: (draw * 1000) / n, status: window.ravelio.status() };
+  draws.sort((a, b) => a - b);
+  return { game: (game * 1000) / n, draw: draws.reduce((a, b) => a + b, 0) / n, median: draws[n >> 1], max: draws[n - 1] };
 }, WINDOW);
 
 async function framesInPlay(browser, url) {
@@ -72,7 +76,8 @@ async function framesInPlay(browser, url) {
   const line = (where, t) => console.log(
     `page frame ${where} (level ${half.level}, ${WINDOW} frames, each drawn): game ${t.game.toFixed(0)} us` +
     ` (engine + view, through the bindings) + page draw ${t.draw.toFixed(0)} us (three.js, labels, interface, on` +
-    ` the main thread; the GPU's own work is not in it) = ${(t.game + t.draw).toFixed(0)} us`);
+    ` the main thread; the GPU's own work is not in it; median ${t.median.toFixed(0)}, slowest ${t.max.toFixed(0)})` +
+    ` = ${(t.game + t.draw).toFixed(0)} us`);
   line(`mid-run (from z ${half.player?.[2]?.toFixed(1)} of ${finishZ.toFixed(1)})`, mid);
   line('at the finish (finish camera, capsule rows)', finish);
 }
