@@ -1,6 +1,6 @@
 // The HTML layer of the user interface: every graphic of the overlay canvases as an element, in
 // drawing order, placed on its rectangle. Elements of a button or toggle take presses and hand them
-// to the engine's control; the rest let the pointer through to the game.
+// to the engine's control (see pointer.js); the rest let the pointer through to the game.
 import { CONTROL, UI } from './layout.js';
 import { rgba } from './world.js';
 
@@ -33,22 +33,16 @@ const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
 
 export class Hud {
-  constructor(root, press) {
+  constructor(root) {
     this.root = root;
     this.items = [];
-    this.press = press;
-    // A press is taken on release over the same control, as the engine's buttons do.
-    root.addEventListener('pointerdown', (e) => {
-      const el = e.target.closest('[data-control]');
-      if (!el) return;
-      e.stopPropagation();
-      this.down = el.dataset.control;
-    });
-    root.addEventListener('pointerup', (e) => {
-      const el = e.target.closest('[data-control]');
-      if (el && el.dataset.control === this.down) this.press(Number(el.dataset.control));
-      this.down = undefined;
-    });
+  }
+
+  /** The control shown by `element` (or by the element it lies in), or null. */
+  controlAt(element) {
+    const el = element?.closest?.('[data-control]');
+    if (!el || !this.root.contains(el)) return null;
+    return { el, control: Number(el.dataset.control), name: el.dataset.controlName };
   }
 
   draw(v, s, texts, names, screenHeight) {
@@ -100,16 +94,20 @@ export class Hud {
       el.dataset.controlName = names[v[c + 3]] ?? '';
       el.setAttribute('role', v[c] === 2 ? 'switch' : 'button');
       if (v[c] === 2) el.setAttribute('aria-checked', v[c + 1] === 1 ? 'true' : 'false');
+      else el.removeAttribute('aria-checked');
     } else {
+      // A reused element keeps nothing of the control it showed before.
       delete el.dataset.control;
+      delete el.dataset.controlName;
       el.removeAttribute('role');
+      el.removeAttribute('aria-checked');
     }
     el.className = cls;
   }
 
   controlKey(v, s, control) {
     const c = s.controls + CONTROL * control;
-    return `|${v[c]},${v[c + 1]},${v[c + 2]}`;
+    return `|${v[c]},${v[c + 1]},${v[c + 2]},${v[c + 3]}`;
   }
 
   // Images are drawn from their colours: no art is shipped. A filled image shows its fill amount;

@@ -1,12 +1,14 @@
 // The page: starts the game's WebAssembly module, runs it at the browser's frame rate, draws its
 // view (3D world, labels, HTML interface) and hands it the pointer and the presses of controls.
 // URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
-// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks);
+// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks;
+// window.ravelio.timedStep() times one frame's parts);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { sections, TEXT_SEPARATOR } from './layout.js';
+import { bindPointer } from './pointer.js';
 import { Storage } from './storage.js';
 import { World } from './world.js';
 
@@ -62,7 +64,7 @@ async function boot() {
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
 
-  const hud = new Hud(page.hud, (control) => M.press(control));
+  const hud = new Hud(page.hud);
   const effects = new Effects(page.game);
   let width = 0, height = 0;
   const resize = () => {
@@ -73,7 +75,7 @@ async function boot() {
   };
   window.addEventListener('resize', resize);
   resize();
-  bindPointer(page.canvas, M, () => height);
+  bindPointer(page.game, page.canvas, hud, M, () => height);
 
   let texts = [], textsVersion = -1, names = [], namesVersion = -1;
   let last = performance.now();
@@ -115,36 +117,19 @@ async function boot() {
       api.frames += n;
       return performance.now() - start;
     };
+    // Plays one frame and draws it; returns the game's frame (engine and view, through the
+    // bindings) and the page's drawing of it (3D world, labels, interface), in ms.
+    api.timedStep = (dt = 1 / 60) => {
+      const start = performance.now();
+      M.frame(dt, 1);
+      const played = performance.now();
+      draw(dt);
+      api.frames++;
+      return [played - start, performance.now() - played];
+    };
     return;
   }
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(loop); });
-}
-
-// Fingers and the mouse reach the engine as touches (a mouse drag steers like a finger); a mouse
-// that moves with no button held moves the pointer only. Screen y grows upwards in the engine.
-function bindPointer(canvas, M, height) {
-  const held = new Set();
-  const at = (e) => {
-    const r = canvas.getBoundingClientRect();
-    return [e.clientX - r.left, height() - (e.clientY - r.top)];
-  };
-  canvas.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    canvas.setPointerCapture?.(e.pointerId);
-    held.add(e.pointerId);
-    M.pointer(1, e.pointerId, ...at(e));
-  });
-  canvas.addEventListener('pointermove', (e) => {
-    M.pointer(held.has(e.pointerId) ? 2 : 0, e.pointerId, ...at(e));
-  });
-  const up = (e) => {
-    if (!held.delete(e.pointerId)) return;
-    M.pointer(3, e.pointerId, ...at(e));
-  };
-  canvas.addEventListener('pointerup', up);
-  canvas.addEventListener('pointercancel', up);
-  canvas.addEventListener('wheel', (e) => { e.preventDefault(); M.pointer(4, 0, 0, -e.deltaY / 100); }, { passive: false });
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 }
 
 boot().catch((e) => {

@@ -38,6 +38,12 @@ async function tap(page, cdp, x, y) {
   await step(page, 2);
 }
 
+// The shop's cards on screen: their centres and edges, left to right.
+const shopCards = (page) => page.$$eval('#hud [data-control]', (els) => els
+  .filter((e) => / Button$/.test(e.dataset.controlName) && e.style.display !== 'none')
+  .map((e) => { const r = e.getBoundingClientRect(); return { name: e.dataset.controlName, x: r.left + r.width / 2, y: r.top + r.height / 2, left: r.left, right: r.right }; })
+  .sort((p, q) => p.x - q.x));
+
 async function drag(page, cdp, from, to, moves = 12) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from[0], y: from[1] }] });
   await step(page, 1);
@@ -150,10 +156,20 @@ try {
   check('the next level follows the claim', s.level === level + 1, `level ${level} -> ${s.level}`);
   await step(page, 30);
   await shot('shop');
-  const money = (await status(page)).money;
-  const bought = await pressNamed(page, /fire ?rate|fire ?range|income/i);
+  check('no element keeps the name of a control it no longer shows',
+        (await page.$$('#hud [data-control-name]:not([data-control])')).length === 0);
+  // A finger that lands on a card and slides onto the grass buys nothing; a tap on it buys.
+  const cards = await shopCards(page);
+  check('the shop shows its cards', cards.length >= 2, `${cards.length} cards`);
+  let money = (await status(page)).money;
+  await drag(page, cdp, [cards[0].x, cards[0].y], [cards[0].x + 20, cards[0].y - 200]);
   s = await status(page);
-  check('a shop purchase changes the purse', !!bought && s.money < money, `${bought?.name}: ${money} -> ${s.money}`);
+  check('a drag that starts on a shop card buys nothing', s.money === money && s.state === States.PreGame,
+        `money ${money} -> ${s.money}, state ${s.state}`);
+  await tap(page, cdp, cards[0].x, cards[0].y);
+  s = await status(page);
+  check('a tap on a shop card buys', s.money < money && s.state === States.PreGame,
+        `${cards[0].name}: ${money} -> ${s.money}, state ${s.state}`);
 
   // --- a desktop with a mouse -------------------------------------------------------------------
   {
@@ -193,6 +209,14 @@ try {
         JSON.stringify(after.upgrades) === JSON.stringify(s.upgrades) && Object.values(s.upgrades).some((n) => n > 0),
         `level ${s.level} -> ${after.level}, money ${s.money} -> ${after.money}, ` +
         `upgrades ${JSON.stringify(s.upgrades)} -> ${JSON.stringify(after.upgrades)}`);
+  // Between the cards the view shows: a tap there starts the level like any tap off the controls.
+  await step(page, 30);
+  const [a, b] = await shopCards(page);
+  money = after.money;
+  await tap(page, cdp, (a.right + b.left) / 2, a.y);
+  s = await status(page);
+  check('a tap in the gap between the shop cards starts the level', (s.state === States.Tutorial ||
+        s.state === States.OnGame) && s.money === money, `state ${s.state}, money ${money} -> ${s.money}`);
   await context.close();
 
   // --- storage that is full or missing --------------------------------------------------------
@@ -217,6 +241,28 @@ try {
     const frames = await p.evaluate(() => window.ravelio.frames);
     await step(p, 30);
     check(`${name}: the game goes on`, (await p.evaluate(() => window.ravelio.frames)) > frames);
+    await c.close();
+  }
+
+  // --- storage that was full before the visit: what is saved is still played -----------------
+  {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', errors, {
+      init: () => {
+        if (!localStorage.getItem('ravelio:/data/store.json')) {
+          localStorage.setItem('ravelio:/data/store.json', JSON.stringify({ version: 1, ints: { LastLevel: 3, Money: 777 }, floats: {} }));
+        }
+        Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+      },
+    });
+    const s = await status(p);
+    check('full storage at load: the saved level and purse are played', s.level === 4 && s.money === 777,
+          `level ${s.level}, money ${s.money}`);
+    const said = await p.evaluate(() => window.ravelio.messages);
+    check('full storage at load says that new progress cannot be saved', said.some((m) => /cannot be saved/.test(m)) &&
+          await p.$eval('#message', (m) => m.classList.contains('shown')), said.join(' | '));
+    const frames = await p.evaluate(() => window.ravelio.frames);
+    await step(p, 30);
+    check('full storage at load: the game goes on', (await p.evaluate(() => window.ravelio.frames)) > frames);
     await c.close();
   }
 
