@@ -37,6 +37,7 @@ export class Hud {
     this.root = root;
     this.items = [];
     this.press = press;
+    this.widths = new Map();  // text widths by size and text
     // A press is taken on release over the same control, as the engine's buttons do.
     root.addEventListener('pointerdown', (e) => {
       const el = e.target.closest('[data-control]');
@@ -128,6 +129,9 @@ export class Hud {
 
   // The width of `text` (its longest line) in the interface's bold font at `size` px.
   textWidth(text, size) {
+    const key = size + '|' + text;
+    const known = this.widths.get(key);
+    if (known !== undefined) return known;
     if (!this.measure) {
       this.measure = document.createElement('canvas').getContext('2d');
       this.family = getComputedStyle(this.root).fontFamily || 'sans-serif';
@@ -135,6 +139,8 @@ export class Hud {
     this.measure.font = `700 ${size}px ${this.family}`;
     let most = 0;
     for (const line of text.split('\n')) most = Math.max(most, this.measure.measureText(line).width);
+    if (this.widths.size > 2000) this.widths.clear();  // counting texts make many; keep it small
+    this.widths.set(key, most);
     return most;
   }
 

@@ -147,6 +147,7 @@ export class Interface {
     this.countMoney(parseInt(money, 10) || 0, dt);
     this.set('progress', `${(Math.min(Math.max(progress, 0), 1) * 100).toFixed(1)}%`, (p) => { this.fill.style.width = p; });
     this.set('hint', state === States.PreGame && !this.dragged, (on) => this.hint.classList.toggle('shown', on));
+    this.settingsOpen = open;
     this.set('sheet', open, (on) => { this.sheet.classList.toggle('shown', on); this.root.classList.toggle('settings-open', on); });
     if (open) this.set('sheetAt', `${left}|${-lowest}`, () => {
       this.sheet.style.left = `${left}px`;

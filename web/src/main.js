@@ -105,7 +105,8 @@ async function boot() {
     if (M.namesVersion() !== namesVersion) { namesVersion = M.namesVersion(); names = M.names().split('\n'); }
     const s = sections(v);
     const state = M.gameState();
-    world.labelsShown = state !== States.Win && state !== States.Fail;
+    // World labels give way to the panels over the world: the wheel, a lost level, the settings.
+    world.labelsShown = state !== States.Win && state !== States.Fail && !ui.settingsOpen;
     world.draw(v, s, texts, dt);
     hud.draw(v, s, texts, names, height);
     ui.draw(v, s, texts, names, dt, state, M.progress());
@@ -169,6 +170,12 @@ async function boot() {
     };
     // A drawn frame that comes `ms` after the last one, as the display's clock would give it.
     api.drawnFrame = (ms) => drawnFrame(ms);
+    // Draws the current view once, playing nothing; returns the time the page's drawing took (ms).
+    api.draw = () => {
+      const start = performance.now();
+      draw(1 / 60);
+      return performance.now() - start;
+    };
     return;
   }
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(loop); });

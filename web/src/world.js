@@ -291,7 +291,8 @@ export class World {
       if (!sameColour(last.colour, v, at + 4)) { el.style.color = rgba(v, at + 4); last.colour = [v[at + 4], v[at + 5], v[at + 6], v[at + 7]]; }
       const centre = ((1 - this.a.y) / 2) * this.height;
       if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
-      const x = (((this.a.x + 1) / 2) * this.width).toFixed(1), y = centre.toFixed(1);
+      // Whole pixels: a label that moves less than one is not written again.
+      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
       if (last.x !== x || last.y !== y) {
         el.style.transform = `translate(${x}px, ${y}px) translate(-50%, -50%)`;
         last.x = x;

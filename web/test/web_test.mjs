@@ -137,7 +137,8 @@ try {
       const d = await c.newCDPSession(p);
       await tap(p, d, 195, 560);
       const x0 = (await status(p)).playerX;
-      const frame = () => p.evaluate((ms) => window.ravelio.drawnFrame(ms), 1000 / hz);
+      // Chromium hands moves on at its own next frame: wait for it, then draw the page's frame.
+      const frame = () => p.evaluate((ms) => new Promise(requestAnimationFrame).then(() => window.ravelio.drawnFrame(ms)), 1000 / hz);
       // A third of the screen's width in half a second, one finger event per drawn frame.
       await d.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 130, y: 600 }] });
       await frame();
@@ -146,7 +147,7 @@ try {
         await frame();
       }
       await d.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await frame();
+      for (let i = 0; i < hz / 15; ++i) await frame();  // the last events reach the game's next frames
       moved[hz] = (await status(p)).playerX - x0;
       await c.close();
     }
