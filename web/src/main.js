@@ -209,14 +209,20 @@ class PointerQueue {
 
   feed(i, n) {
     const events = this.events, count = events.length;
-    const moved = new Set();
+    const moved = new Set(), touched = new Set();
     for (let j = 0; j < count; ++j) {
-      if (PointerQueue.frameOf(j, count, n) !== i) continue;
-      const [kind, id, x, y] = events[j];
+      const event = events[j];
+      if (event.sent || PointerQueue.frameOf(j, count, n) !== i) continue;
+      const [kind, id, x, y] = event;
+      // A finger's first frame gives no movement, nor does the frame it lifts in: a move in the first
+      // and a lift after a move wait for the next frame rather than lose the movement.
+      if (touched.has(id) || (kind === Pointer.Up && moved.has(id))) continue;
       this.M.pointer(kind, id, x, y);
+      event.sent = true;
       moved.add(id);
       if (kind === Pointer.Up) this.held.delete(id);
       else if (kind === Pointer.Down || this.held.has(id)) this.held.set(id, [x, y]);
+      if (kind === Pointer.Down) touched.add(id);
     }
     for (const [id, at] of this.held) {
       if (moved.has(id)) continue;
@@ -224,7 +230,7 @@ class PointerQueue {
       for (let j = 0; j < count; ++j) {
         const [kind, other, x, y] = events[j];
         const k = PointerQueue.frameOf(j, count, n);
-        if (other !== id || k <= i) continue;
+        if (other !== id || events[j].sent || k <= i) continue;
         if (kind !== Pointer.Move && kind !== Pointer.Up) break;
         const share = 1 / (k - i + 1);
         const to = [at[0] + (x - at[0]) * share, at[1] + (y - at[1]) * share];
@@ -235,12 +241,12 @@ class PointerQueue {
     }
   }
 
-  // After n frames: every event has reached the game (none wait when no frame played).
-  done(n) { if (n > 0) this.events.length = 0; }
+  // After n frames: the events that reached the game leave the queue; those held back wait.
+  done(n) { if (n > 0) this.events = this.events.filter((e) => !e.sent); }
 }
 
-// Fingers and the mouse reach the engine as touches (a mouse drag steers like a finger); a mouse
-// that moves with no button held moves the pointer only. Screen y grows upwards in the engine.
+// Fingers and the mouse reach the game as its finger (a mouse drag steers like a finger); a mouse
+// that moves with no button held is left out. Screen y grows upwards in the engine.
 function bindPointer(canvas, input, height, touched) {
   const at = (e) => {
     const r = canvas.getBoundingClientRect();
