@@ -230,7 +230,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // sizes its screen after the scene's load, before its first frame; so does this.
   auto& screen = e.service<engine::Screen>();
   if (replay) screen.set_size(replay->width, replay->height);
-  if (record.is_open()) record << Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())) << "\n";
+  if (record.is_open())
+    record << Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())) << "\n";
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.

@@ -1,7 +1,8 @@
 // The browser build's entry: binds the game (WebGame) to the page. The page owns the frame loop
-// (requestAnimationFrame) and calls tick() once per 1/60 s of play, then buildView(); it reads the view as a Float32Array over wasm memory
-// (no copy), the texts and names as strings, and sends pointer events and control presses back.
-// The key-value store lives in /data, which the page fills from and mirrors to localStorage.
+// (requestAnimationFrame) and calls tick() once per 1/60 s of play, then buildView(); it reads the view as a
+// Float32Array over wasm memory (no copy), the texts and names as strings, and sends pointer events and
+// control presses back. The key-value store lives in /data, which the page fills from and mirrors to
+// localStorage.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>

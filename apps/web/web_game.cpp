@@ -12,13 +12,13 @@
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
 #include "core/ui_manager.hpp"
-#include "player/player_controller_sm.hpp"
+#include "platform/ads.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
-#include "platform/ads.hpp"
 #include "platform/ui.hpp"
+#include "player/player_controller_sm.hpp"
 
 namespace web {
 namespace {
@@ -114,7 +114,8 @@ bool WebGame::press(int index) {
   if (!control || !control->is_interactable()) return false;
   if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) return toggle->press();
   if (!dynamic_cast<engine::Button*>(control)) return false;
-  pending_.push_back({Ravelio::Content::PilotAction::Kind::Click, {}, Ravelio::Content::ObjectPath(control->object())});
+  pending_.push_back(
+      {Ravelio::Content::PilotAction::Kind::Click, {}, Ravelio::Content::ObjectPath(control->object())});
   return true;
 }
 

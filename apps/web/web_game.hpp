@@ -112,8 +112,8 @@ class WebGame {
   engine::Ref<engine::Object> finish_line_;
   class PageAds;
   PageAds* page_ads_ = nullptr;  // owned by the engine's RewardedAds
-  std::string recorded_;       // the input lines so far
-  int last_input_level_ = 1;   // the last level of the run that took input
+  std::string recorded_;         // the input lines so far
+  int last_input_level_ = 1;     // the last level of the run that took input
 };
 
 }  // namespace web

@@ -9,6 +9,7 @@
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
 #include "finish/money.hpp"
+#include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"

@@ -139,8 +139,9 @@ TEST(WebGame, ARunPlayedInThePageReplaysIdenticallyOnTheCommandLine) {
   for (int i = 0; i < 30; ++i) game.tick();  // the next level waits for its touch: not in the run
 
   const std::string recording = game.recording();
-  EXPECT_EQ(recording.substr(0, recording.find('\n')),
-            R"({"ravelio":"record","version":1,"seed":5,"fps":60,"levels":1,"result":"win","screen":[390,844]})");
+  EXPECT_EQ(
+      recording.substr(0, recording.find('\n')),
+      R"({"ravelio":"record","version":1,"seed":5,"fps":60,"levels":1,"result":"win","screen":[390,844]})");
   const auto file = root / "run.jsonl";
   std::ofstream(file) << recording;
   std::ostringstream out, err;
@@ -154,7 +155,8 @@ TEST(WebGame, ARunPlayedInThePageReplaysIdenticallyOnTheCommandLine) {
   const auto cli = nlohmann::json::parse(read(root / "cli" / "store.json"));
   const auto page = nlohmann::json::parse(read(root / "page" / "store.json"));
   for (const char* kind : {"ints", "floats"})
-    for (const auto& [key, value] : cli[kind].items()) EXPECT_EQ(page[kind][key], value) << kind << " " << key;
+    for (const auto& [key, value] : cli[kind].items())
+      EXPECT_EQ(page[kind][key], value) << kind << " " << key;
   EXPECT_EQ(cli["ints"]["LastLevel"], 1);
 }
 
