@@ -44,7 +44,8 @@ const presses = [], touches = [];
 const hud = new Hud(document.getElementById('hud'));
 // The game's side of the pointer: what reaches it is kept for the test.
 bindPointer(game, document.getElementById('view'), hud,
-            { press: (c) => presses.push(c), pointer: (kind, id, x, y) => touches.push([kind, x, y]) }, () => H);
+            { press: (c) => presses.push(c), touch: (kind, id, x, y) => touches.push([kind, x, y]), touched: () => {} },
+            () => H);
 const s = sections(view);
 const draw = () => { world.draw(view, s, ['x2'], 1 / 60); hud.draw(view, s, ['x2'], ['StartButton'], H); };
 draw();
