@@ -11,6 +11,7 @@
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
 #include "content/game_scene.hpp"
+#include "content/level_order.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
@@ -216,6 +217,15 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   engine::log::Capture log;
   engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
   Ravelio::Content::RegisterGame(e);
+  // The scene plays a level it cannot build as an empty track until the time runs out: the level
+  // order and every level the run can reach are checked before anything is played. (The log then
+  // holds the same faults as the scene's set-up saw them.)
+  if (const auto faults = Ravelio::Content::CheckLevelsToPlay(
+          e.resources(), engine::prefs(e).get_int("LastLevel", 0), options.levels);
+      !faults.empty()) {
+    for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
+    return kExitUsage;
+  }
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
