@@ -218,19 +218,20 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
   Ravelio::Content::RegisterGame(e);
   // The scene plays a level it cannot build as an empty track until the time runs out: the level
-  // order and every level the run can reach are checked before anything is played. (The log then
-  // holds the same faults as the scene's set-up saw them.)
-  if (const auto faults = Ravelio::Content::CheckLevelsToPlay(
-          e.resources(), engine::prefs(e).get_int("LastLevel", 0), options.levels);
-      !faults.empty()) {
+  // order (here, before the log says how the scene fell back), then every level the run can reach
+  // (below) are checked before anything is played.
+  const auto refused = [&err](const std::vector<engine::DataError>& faults) {
     for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
-    return kExitUsage;
-  }
+    return !faults.empty();
+  };
+  if (refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
+  if (refused(Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int("LastLevel", 0), options.levels)))
+    return kExitUsage;
 
   Ravelio::Content::Autopilot pilot(options.seed);
   const float dt = 1.0f / static_cast<float>(options.fps);

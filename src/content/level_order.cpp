@@ -89,6 +89,15 @@ std::vector<DataError> CheckLevelAt(engine::Resources& resources, const LevelSou
   return faults;
 }
 
+std::vector<DataError> CheckLevelSource(engine::Resources& resources) {
+  try {
+    (void)ReadLevelSource(resources);
+  } catch (const DataError& e) {
+    return {e};
+  }
+  return {};
+}
+
 std::vector<DataError> CheckLevelsToPlay(engine::Resources& resources, int lastLevel, int levels) {
   LevelSource source;
   try {

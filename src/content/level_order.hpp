@@ -28,6 +28,9 @@ namespace Ravelio::Content {
 [[nodiscard]] std::vector<engine::DataError> CheckLevelAt(engine::Resources& resources, const LevelSource& source,
                                                           int index);
 
+/// The level order's own faults (ReadLevelSource's), which the game itself logs and plays around.
+[[nodiscard]] std::vector<engine::DataError> CheckLevelSource(engine::Resources& resources);
+
 /// Before `levels` levels are played in a row from the stored level `lastLevel` (from 0; a custom
 /// level replaces it): the level order's faults (ReadLevelSource), a source with no levels, and
 /// CheckLevelAt for every list index that the run can reach (each once). Empty when all is sound.
