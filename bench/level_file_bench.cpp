@@ -43,8 +43,8 @@ const fs::path& assets_with_gates(int gates) {
   static Generated made;
   auto [it, added] = made.dirs.try_emplace(gates);
   if (!added) return it->second;
-  const fs::path dir =
-      fs::temp_directory_path() / ("ravelio-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(gates));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ravelio-level-bench-" + std::to_string(::getpid()) + "-" + std::to_string(gates));
   fs::remove_all(dir);
   fs::copy(repo_assets(), dir, fs::copy_options::recursive);
   fs::remove_all(dir / "Levels");
@@ -84,7 +84,8 @@ void BM_ReadLevelFile(benchmark::State& state) {
   const fs::path file = level_file(gates);
   for (auto _ : state) {
     auto data = lvl::read_level_data(engine::read_data_file(file), file.string());
-    if (data->error || data->levelObjects.size() != static_cast<std::size_t>(gates)) state.SkipWithError("bad file");
+    if (data->error || data->levelObjects.size() != static_cast<std::size_t>(gates))
+      state.SkipWithError("bad file");
     benchmark::DoNotOptimize(data);
   }
   set_file_counters(state, gates);
@@ -125,7 +126,8 @@ void BM_BuildLevelFromFile(benchmark::State& state) {
     e.load_scene_now(Ravelio::Content::kGameScene);
     e.tick(kFrame);
   }
-  if (e.find_all<MultiplierGate>().size() != static_cast<std::size_t>(gates)) state.SkipWithError("level not built");
+  if (e.find_all<MultiplierGate>().size() != static_cast<std::size_t>(gates))
+    state.SkipWithError("level not built");
   set_file_counters(state, gates);
 }
 BENCHMARK(BM_BuildLevelFromFile)->Arg(10000)->Arg(100000)->ArgName("gates")->Unit(benchmark::kMillisecond);

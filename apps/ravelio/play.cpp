@@ -230,7 +230,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
-  if (refused(Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int("LastLevel", 0), options.levels)))
+  if (refused(
+          Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int("LastLevel", 0), options.levels)))
     return kExitUsage;
 
   Ravelio::Content::Autopilot pilot(options.seed);

@@ -110,8 +110,9 @@ LevelSource ReadLevelSource(engine::Resources& resources) {
     bool outside = folder.has_root_path();
     for (const auto& part : folder) outside = outside || part == "..";
     if (outside)
-      throw engine::DataError("must be a folder inside the assets folder (no absolute path, no \"..\"), not \"" +
-                              source.folder + "\"")
+      throw engine::DataError(
+          "must be a folder inside the assets folder (no absolute path, no \"..\"), not \"" + source.folder +
+          "\"")
           .in_field("folder");
     const bool templates = source.type == Main::LevelListTypes::TemplateFromFolder ||
                            source.type == Main::LevelListTypes::TemplateList;

@@ -27,12 +27,13 @@ std::string OrderFile(const engine::Resources& resources) {
 
 DataError NoLevels(const engine::Resources& resources, const LevelSource& source) {
   if (source.type == LevelListTypes::TemplateList || source.type == LevelListTypes::LevelDataList)
-    return DataError("names no levels: the game has no list of levels of this kind (take 1, level templates "
-                     "from a folder, or 3, level files from a folder)",
-                     "type")
+    return DataError(
+               "names no levels: the game has no list of levels of this kind (take 1, level templates "
+               "from a folder, or 3, level files from a folder)",
+               "type")
         .in_file(OrderFile(resources));
-  return DataError(std::string("no ") + (UsesTemplates(source) ? "level templates" : "level files") + " in \"" +
-                       source.folder + "\"",
+  return DataError(std::string("no ") + (UsesTemplates(source) ? "level templates" : "level files") +
+                       " in \"" + source.folder + "\"",
                    "folder")
       .in_file(OrderFile(resources));
 }

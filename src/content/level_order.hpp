@@ -25,8 +25,8 @@ namespace Ravelio::Content {
 /// file, one that is not a regular file or cannot be read, the first fault of its text, an empty
 /// "levelObjects", records naming templates that do not exist. Reads the level through `resources`,
 /// whose cache then serves the game.
-[[nodiscard]] std::vector<engine::DataError> CheckLevelAt(engine::Resources& resources, const LevelSource& source,
-                                                          int index);
+[[nodiscard]] std::vector<engine::DataError> CheckLevelAt(engine::Resources& resources,
+                                                          const LevelSource& source, int index);
 
 /// The level order's own faults (ReadLevelSource's), which the game itself logs and plays around.
 [[nodiscard]] std::vector<engine::DataError> CheckLevelSource(engine::Resources& resources);

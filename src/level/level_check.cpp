@@ -178,7 +178,8 @@ void check_parameters(ILevelObject& target, const std::string& text, const std::
     } catch (const DataError& e) {
       faults.add(e.in_field("ParametersJSON"), index);
     } catch (const std::exception& e) {
-      faults.add(DataError(std::string("LoadParameters failed: ") + e.what(), "ParametersJSON." + name), index);
+      faults.add(DataError(std::string("LoadParameters failed: ") + e.what(), "ParametersJSON." + name),
+                 index);
     }
   }
 }

@@ -74,7 +74,8 @@ std::string read_data_file(const std::filesystem::path& file) {
   char more[4096];
   for (;;) {
     const bool room = got < text.size();
-    const ssize_t n = room ? ::read(in.fd, text.data() + got, text.size() - got) : ::read(in.fd, more, sizeof more);
+    const ssize_t n =
+        room ? ::read(in.fd, text.data() + got, text.size() - got) : ::read(in.fd, more, sizeof more);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw DataError("cannot read").in_file(name);
     if (n == 0) break;

@@ -27,7 +27,9 @@ TEST(LevelSource, TheGameRefusesAFolderOutsideTheAssetsAndReadsTheLevelsFolder) 
     engine::log::Capture log;
     engine::Engine e({fs::path(dir) / "data", dir, 1});
     Ravelio::Content::RegisterGame(e);
-    EXPECT_EQ(log.count(engine::log::Level::Error, "field \"folder\": must be a folder inside the assets folder"), 1u);
+    EXPECT_EQ(
+        log.count(engine::log::Level::Error, "field \"folder\": must be a folder inside the assets folder"),
+        1u);
     e.load_scene_now(Ravelio::Content::kGameScene);
     e.tick(1.0f / 60);
     EXPECT_EQ(Ravelio::Main::CORE::LEVELMANAGER->levelDataFolderPath, "Levels");

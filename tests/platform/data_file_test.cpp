@@ -64,8 +64,8 @@ TEST_F(DataFile, OnlyARegularFileIsReplacedAndNothingIsWrittenThroughALink) {
     const char* name;
     const char* kind;
   };
-  for (const Case& c : {Case{"link.json", "a symbolic link"}, Case{"pipe.json", "a FIFO"},
-                        Case{"folder.json", "a folder"}}) {
+  for (const Case& c :
+       {Case{"link.json", "a symbolic link"}, Case{"pipe.json", "a FIFO"}, Case{"folder.json", "a folder"}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(engine::not_a_regular_file(dir / c.name), c.kind);
     try {
@@ -79,7 +79,8 @@ TEST_F(DataFile, OnlyARegularFileIsReplacedAndNothingIsWrittenThroughALink) {
   EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
   EXPECT_TRUE(fs::is_fifo(dir / "pipe.json"));
   EXPECT_EQ(text_of(target), "keep me");
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"elsewhere.txt", "folder.json", "link.json", "pipe.json"}));
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{"elsewhere.txt", "folder.json", "link.json", "pipe.json"}));
 
   // A link waiting under the name a fixed temporary file would have is not followed either.
   fs::create_symlink(target, dir / "level.json.tmp");
@@ -123,7 +124,8 @@ TEST_F(DataFile, OnlyARegularFileIsRead) {
     (void)engine::read_data_file(dir / "absent.json");
     ADD_FAILURE() << "read";
   } catch (const engine::DataError& e) {
-    EXPECT_EQ(std::string(e.what()), (dir / "absent.json").generic_string() + ": cannot open: No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              (dir / "absent.json").generic_string() + ": cannot open: No such file or directory");
   }
 }
 

@@ -275,10 +275,11 @@ TEST_F(Play, LevelSaveReplacesOnlyARegularFileAndWritesThroughNoLink) {
   std::ofstream(target) << "keep me";
   fs::create_symlink(target, dir / "link.json");
   ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
-  for (const auto& [name, kind] : {std::pair{"link.json", "a symbolic link"}, std::pair{"pipe.json", "a FIFO"}}) {
+  for (const auto& [name, kind] :
+       {std::pair{"link.json", "a symbolic link"}, std::pair{"pipe.json", "a FIFO"}}) {
     SCOPED_TRACE(name);
-    const Result r = run({"level", "save", "LevelTemplates/Level 0", (dir / name).string(), "--assets-dir",
-                          assets.string()});
+    const Result r = run(
+        {"level", "save", "LevelTemplates/Level 0", (dir / name).string(), "--assets-dir", assets.string()});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find((dir / name).string() + ": not a regular file (" + kind + "): not replaced"),
               std::string::npos)

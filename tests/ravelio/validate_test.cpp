@@ -65,14 +65,21 @@ TEST_F(Validate, TheGamesLevelsAreCheckedThroughTheLevelOrder) {
   write(levels / "Level 3.json", R"({"levelObjects": [{"Object": "Templates/Pillars"}]})");  // no Level 2
   EXPECT_EQ(run({}), 2);
   const std::string dir = levels.generic_string();
-  for (const std::string& line : {
-           dir + "/Level 2.json: missing: the level order names it as level 2\n",
-           dir + R"(/Level 0.json: record 0: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got -1)" "\n",
-           dir + R"(/Level 0.json: record 1: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got 3)" "\n",
-           dir + R"(/Level 0.json: record 2: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got 99)" "\n",
-           dir + R"(/Level 1.json: field "levelObjects": empty: a level needs at least one object)" "\n",
-           dir + "/Level 3.json: ok\n",
-           std::string("3 level files checked, 5 faults\n")})
+  for (
+      const std::string& line :
+      {dir + "/Level 2.json: missing: the level order names it as level 2\n",
+       dir +
+           R"(/Level 0.json: record 0: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got -1)"
+           "\n",
+       dir +
+           R"(/Level 0.json: record 1: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got 3)"
+           "\n",
+       dir +
+           R"(/Level 0.json: record 2: field "ParametersJSON.Type": expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got 99)"
+           "\n",
+       dir + R"(/Level 1.json: field "levelObjects": empty: a level needs at least one object)"
+             "\n",
+       dir + "/Level 3.json: ok\n", std::string("3 level files checked, 5 faults\n")})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
 
   // The level order itself: each fault names the file and the field, and the check fails.
