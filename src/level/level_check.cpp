@@ -128,13 +128,14 @@ class KnownParameters {
  public:
   const std::vector<std::string>& of(const engine::Object& tmpl, const ILevelObject& target) {
     auto [it, added] = known_.try_emplace(&tmpl);
-    if (added) try {
-        const Json saved = json::parse(target.SaveParameters());
-        if (saved.is_object())
-          for (const auto& [name, value] : saved.items()) it->second.push_back(name);
-      } catch (const std::exception&) {
-        it->second.clear();
-      }
+    if (!added) return it->second;
+    try {
+      const Json saved = json::parse(target.SaveParameters());
+      if (saved.is_object())
+        for (const auto& [name, value] : saved.items()) it->second.push_back(name);
+    } catch (const std::exception&) {
+      it->second.clear();
+    }
     return it->second;
   }
 
