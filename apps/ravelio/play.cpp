@@ -11,6 +11,7 @@
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
 #include "content/game_session.hpp"
+#include "content/level_order.hpp"
 #include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
@@ -214,11 +215,22 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   Ravelio::Content::GameSession session(
       {DataFolder(options.folders), options.folders.assets_dir, options.seed});
   engine::Engine& e = session.engine();
+  // The scene plays a level it cannot build as an empty track until the time runs out: the level
+  // order (here, before the log says how the scene fell back), then every level the run can reach
+  // (below) are checked before anything is played.
+  const auto refused = [&err](const std::vector<engine::DataError>& faults) {
+    for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
+    return !faults.empty();
+  };
+  if (refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
+  if (refused(
+          Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
+    return kExitUsage;
 
   if (replay)
     session.UseRecording(std::move(replay->input));

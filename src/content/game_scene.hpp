@@ -37,8 +37,9 @@ struct SceneOptions {
 };
 
 /// The level source in `<assets_dir>/Data/LevelManager.json`, the defaults when the file is absent.
-/// Throws DataError naming the file and field for a bad file: an unknown level-list type, or a
-/// startIndexAfterLoop outside 0 .. the number of levels in the folder − 1.
+/// Throws DataError naming the file and field for a bad file: an unknown level-list type, a folder
+/// outside the assets folder (an absolute path, or one with ".."), a startIndexAfterLoop outside
+/// 0 .. the number of levels in the folder − 1, or a customLevelNo below 0.
 [[nodiscard]] LevelSource ReadLevelSource(engine::Resources& resources);
 
 /// The feedback names the game plays; the scene carries one player for each.

@@ -33,7 +33,9 @@ void LevelManager::on_start() {
   }
 }
 
-int LevelManager::GetLevelIndex(int n) const {
+int LevelManager::GetLevelIndex(int n) const { return LevelIndex(currentLevel, n, startIndexAfterLoop); }
+
+int LevelIndex(int currentLevel, int n, int startIndexAfterLoop) {
   if (currentLevel < 0)
     throw std::out_of_range("LevelManager.currentLevel is " + std::to_string(currentLevel) +
                             "; levels are numbered from 0");
@@ -45,7 +47,7 @@ int LevelManager::GetLevelIndex(int n) const {
   return startIndexAfterLoop + ((currentLevel - n) % (n - startIndexAfterLoop));
 }
 
-std::string LevelManager::LevelPath(const std::string& folder, int index) const {
+std::string LevelPath(const std::string& folder, int index) {
   return engine::text::format("{0}/Level {1}", folder, index);
 }
 

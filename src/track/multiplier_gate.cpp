@@ -57,6 +57,13 @@ std::optional<engine::DataError> MultiplierGate::CheckParameters(const Parameter
   return std::nullopt;
 }
 
+void MultiplierGate::CheckParameters(std::vector<engine::DataError>& faults) const {
+  const int type = static_cast<int>(Data.Type);
+  if (type < static_cast<int>(PowerType::FIRERATE) || type > static_cast<int>(PowerType::MULTIDAMAGE))
+    faults.emplace_back(
+        "expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got " + std::to_string(type), "Type");
+}
+
 std::string MultiplierGate::SaveParameters() const { return engine::json::write(Data); }
 
 void MultiplierGate::LoadParameters(std::string_view json) {
