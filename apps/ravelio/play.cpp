@@ -1,6 +1,13 @@
 #include "ravelio/play.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +26,7 @@
 #include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/store_lock.hpp"
 #include "ravelio/folders.hpp"
 
 namespace ravelio {
@@ -70,11 +78,61 @@ T Member(const nlohmann::json& j, const char* name, T min, T max) {
   const auto it = j.find(name);
   if (it == j.end()) throw engine::DataError("is missing").in_field(name);
   if (!it->is_number_integer() || it->get<long long>() < static_cast<long long>(min) ||
-      (max > min && it->get<long long>() > static_cast<long long>(max)))
-    throw engine::DataError("expected a whole number from " + std::to_string(min) + ", got " + it->dump())
+      it->get<long long>() > static_cast<long long>(max))
+    throw engine::DataError("expected a whole number from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", got " + it->dump())
         .in_field(name);
   return static_cast<T>(it->get<long long>());
 }
+
+/// The recording being written: buffered, every write checked, so that a full disk or a size limit
+/// ends the run with the reason instead of a recording cut short in silence.
+class RecordingFile {
+ public:
+  ~RecordingFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  /// Creates or truncates `file`; false with failure() set when it cannot.
+  bool open(const std::filesystem::path& file) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) failure_ = std::strerror(errno);
+    return fd_ >= 0;
+  }
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= kBufferBytes) drain();
+  }
+  /// Writes what is buffered; false with failure() set once a write failed.
+  bool drain() {
+    std::size_t done = 0;
+    while (failure_.empty() && done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) failure_ = n < 0 ? std::strerror(errno) : "nothing written";
+      else done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return failure_.empty();
+  }
+  /// Drains and closes; false with failure() set when anything was not written.
+  bool close() {
+    drain();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && failure_.empty()) failure_ = std::strerror(errno);
+    return failure_.empty();
+  }
+  [[nodiscard]] bool failed() const { return !failure_.empty(); }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  int fd_ = -1;
+  std::string buffer_;
+  std::string failure_;
+};
 
 float Coordinate(const nlohmann::json& j, const char* name) {
   const auto it = j.find(name);
@@ -85,6 +143,10 @@ float Coordinate(const nlohmann::json& j, const char* name) {
 
 /// Reads a recording; throws DataError naming the file, the line ("record" = line number) and field.
 Recording ReadRecording(const std::filesystem::path& file) {
+  // Only a regular file is opened: opening a FIFO would wait for a writer that may never come.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw engine::DataError("not a regular file").in_file(file.string());
   std::ifstream in(file, std::ios::binary);
   if (!in) throw engine::DataError("cannot be read").in_file(file.string());
   Recording r;
@@ -121,7 +183,7 @@ Recording ReadRecording(const std::filesystem::path& file) {
           !Ravelio::Content::PilotActionKind(kind->get<std::string>(), a.kind))
         throw engine::DataError("expected \"down\", \"move\", \"up\" or \"click\"").in_field("action");
       const int level = Member<int>(j, "level", 1, r.levels);
-      const int frame = Member<int>(j, "frame", 0, 0);
+      const int frame = Member<int>(j, "frame", 0, INT_MAX);
       if (a.kind == PilotAction::Kind::Click) {
         const auto target = j.find("target");
         if (target == j.end() || !target->is_string())
@@ -159,6 +221,7 @@ struct Track {
   int loadMoney = 0;   // the purse when the scene came
   int startFrame = 0;  // frames since the scene load when the level started
   int endFrame = 0;
+  std::uint64_t endState = 0;  // the store's state handed over at the level's end
   bool started = false, ended = false;
 };
 
@@ -203,18 +266,26 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     options.levels = replay->levels;
     options.win = replay->win;
   }
-  std::ofstream record;
+  // One game at a time on a data folder: a second one would overwrite the first one's progress.
+  const std::filesystem::path dataDir = DataFolder(options.folders);
+  const engine::DataFolderLock lock(dataDir);
+  if (lock.in_use()) {
+    err << InUseMessage(dataDir, lock.holder());
+    return kExitFailure;
+  }
+  RecordingFile record;
+  const auto recordingFailed = [&] {
+    err << "ravelio: cannot write the recording '" << options.record.string() << "': " << record.failure()
+        << "\n";
+    return kExitFailure;
+  };
   if (!options.record.empty()) {
-    record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      err << "ravelio: cannot write the recording '" << options.record.string() << "'\n";
-      return kExitFailure;
-    }
-    record << Header(options) << "\n";
+    if (!record.open(options.record)) return recordingFailed();
+    record.line(Header(options));
   }
 
   engine::log::Capture log;
-  engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
+  engine::Engine e({dataDir, options.folders.assets_dir, options.seed});
   Ravelio::Content::RegisterGame(e);
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
@@ -255,7 +326,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         pilot.Decide(e, actions);
       }
       for (const auto& a : actions) {
-        if (record.is_open()) record << ActionLine(n, frame, a) << "\n";
+        if (record.is_open()) record.line(ActionLine(n, frame, a));
         if (!Ravelio::Content::Apply(e, a) && replay) {
           err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
               << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "
@@ -263,6 +334,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
           status = kExitFailure;
         }
       }
+      if (record.failed()) status = recordingFailed();
       if (status != kExitOk) break;
       const GameStates state = CORE::DATA->GameState();
       if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
@@ -271,6 +343,8 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       PassOnTheLog(log, err, options.verbose);
 
       if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
+        // A level reported is on disk: a run killed after this line keeps it.
+        store.wait_until_written(t.endState);
         t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
         t.report.highScore = store.get_int("HIGH_SCORE", 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
@@ -287,6 +361,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       if (t.started && !t.ended && !Running(data.GameState())) {
         t.ended = true;
         t.endFrame = frame;
+        t.endState = store.states_handed_over();
         t.report.frames = frame - t.startFrame;
         t.report.won = data.GameState() == GameStates::Win;
         auto* flow = e.find_first<Ravelio::Content::GameFlow>();
@@ -302,6 +377,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     }
   }
   if (showProgress) err << "\r" << std::string(48, ' ') << "\r" << std::flush;
+  if (record.is_open() && !record.close() && status == kExitOk) status = recordingFailed();
 
   store.flush();
   PassOnTheLog(log, err, options.verbose);

@@ -50,9 +50,11 @@ void GameData::GameState(GameStates value) {
       break;
     case GameStates::Win:
       analytics.level_completed(LastLevel() + 1);
+      engine::prefs(game()).save_point();  // a finished level is never lost
       break;
     case GameStates::Fail:
       analytics.level_failed(LastLevel() + 1);
+      engine::prefs(game()).save_point();
       break;
     case GameStates::PreGame:
       break;

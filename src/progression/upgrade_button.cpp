@@ -72,6 +72,7 @@ void UpgradeButton::LevelUp() {
   game.SaveMoney();
   engine::prefs(*engine()).set_float(upgradeName(), bought);
   Level(level + 1);
+  engine::prefs(*engine()).save_point();
 
   Punch();
   // A listener that fails is logged; the others and the shop's refresh still run.
