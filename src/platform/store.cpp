@@ -259,6 +259,12 @@ int create_temp(const fs::path& file, fs::path& tmp) {
   }
 }
 
+// The temp files of this process in messages: the same name for every write, so that a failure
+// repeated by the next write is told once.
+std::string temp_label(const fs::path& file) {
+  return file.string() + ".tmp-" + std::to_string(::getpid()) + "-*";
+}
+
 }  // namespace
 
 // ---- construction and loading -----------------------------------------------------------------------
@@ -440,7 +446,12 @@ void KeyValueStore::put(std::string_view key, Value value) {
 void KeyValueStore::flush() {
   collect();
   if (dirty_) hand_over(true);
-  wait_until_written(handed_);
+  {
+    // Until the writer is idle: the folder's sync of the last write included.
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return finished_ >= handed_ && !busy_ && !pending_; });
+  }
+  collect();
 }
 
 void KeyValueStore::frame_ended(double frame_seconds) {
@@ -496,19 +507,24 @@ void KeyValueStore::writer_loop() {
     if (!pending_) return;  // stopping, with nothing left to write
     Job job = std::move(*pending_);
     pending_.reset();
+    busy_ = true;
     lock.unlock();
     std::string failure;
     const bool renamed = write_atomically(job.text, failure);
     lock.lock();
     // Once renamed into place the state survives the process: waiters go on while the folder syncs.
     finished_ = job.state;
+    outcomes_.push_back({job.state, std::move(failure), std::move(job.text)});
     written_.notify_all();
     if (renamed && job.save_point) {
       lock.unlock();
-      sync_folder(failure);
+      std::string sync_failure;
+      const bool synced = sync_folder(sync_failure);
       lock.lock();
+      if (!synced) outcomes_.push_back({job.state, std::move(sync_failure), {}});
     }
-    outcomes_.push_back({job.state, std::move(failure), std::move(job.text)});
+    busy_ = false;
+    written_.notify_all();
   }
 }
 
@@ -530,7 +546,7 @@ void KeyValueStore::collect() {
       log::info("store: wrote " + file_.string() + " after earlier failures");
       last_failure_.clear();
     }
-    if (on_written) on_written(outcome.text);
+    if (on_written && !outcome.text.empty()) on_written(outcome.text);
   }
 }
 
@@ -542,7 +558,7 @@ bool KeyValueStore::writable(std::string& why) const {
   fs::path tmp;
   const int fd = create_temp(file_, tmp);
   if (fd < 0) {
-    why = "cannot create " + tmp.string() + ": " + errno_text(errno);
+    why = "cannot create " + temp_label(file_) + ": " + errno_text(errno);
     return false;
   }
   ::close(fd);
@@ -590,17 +606,18 @@ std::string KeyValueStore::serialize() const {
 }
 
 bool KeyValueStore::write_atomically(const std::string& text, std::string& failure) const {
-  const auto fail = [&](const std::string& step, const fs::path& where, int err) {
-    failure = step + " " + where.string() + ": " + errno_text(err);
+  const std::string label = temp_label(file_);
+  const auto fail = [&](const std::string& step, int err) {
+    failure = step + " " + label + ": " + errno_text(err);
     return false;
   };
   fs::path tmp;
   const int fd = create_temp(file_, tmp);
-  if (fd < 0) return fail("cannot create", tmp, errno);
+  if (fd < 0) return fail("cannot create", errno);
   const auto fail_open = [&](const std::string& step, int err) {
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fail(step, tmp, err);
+    return fail(step, err);
   };
   std::size_t done = 0;
   while (done < text.size()) {
@@ -615,12 +632,12 @@ bool KeyValueStore::write_atomically(const std::string& text, std::string& failu
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return fail("cannot close", tmp, err);
+    return fail("cannot close", err);
   }
   if (::rename(tmp.c_str(), file_.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    failure = "cannot rename " + tmp.string() + " to " + file_.string() + ": " + errno_text(err);
+    failure = "cannot rename " + label + " to " + file_.string() + ": " + errno_text(err);
     return false;
   }
   return true;

@@ -185,6 +185,7 @@ class KeyValueStore {
   std::optional<Job> pending_;     // the newest state waiting for the writer
   std::vector<Outcome> outcomes_;  // finished writes the game's thread has not taken yet
   std::uint64_t finished_ = 0;     // the newest state written or failed
+  bool busy_ = false;              // the writer is writing or syncing the folder
   bool stopping_ = false;
   std::thread writer_;             // not started without threads: hand_over() writes at once
   std::string last_failure_;       // the last logged write failure, empty after a success
