@@ -110,8 +110,11 @@ class RecordingFile {
     while (failure_.empty() && done < buffer_.size()) {
       const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) failure_ = n < 0 ? std::strerror(errno) : "nothing written";
-      else done += static_cast<std::size_t>(n);
+      if (n <= 0) {
+        failure_ = n < 0 ? std::strerror(errno) : "nothing written";
+        break;
+      }
+      done += static_cast<std::size_t>(n);
     }
     buffer_.clear();
     return failure_.empty();

@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <exception>
-
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -244,7 +243,8 @@ pid_t temp_owner(const std::string& name, const std::string& prefix) {
   if (name.compare(0, prefix.size(), prefix) != 0) return 0;
   long pid = 0;
   std::size_t i = prefix.size();
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30; ++i) pid = pid * 10 + (name[i] - '0');
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30; ++i)
+    pid = pid * 10 + (name[i] - '0');
   return i < name.size() && name[i] == '-' ? static_cast<pid_t>(pid) : 0;
 }
 

@@ -33,8 +33,9 @@
 //   write in progress (milliseconds of wall-clock time); a state that has been waited for is never
 //   lost. Without threads (the browser build) every hand-over is written at once.
 // - A failed write is logged (path and errno text) on the game's thread at the next frame_ended() or
-//   flush(), and keeps the values in memory; the store is dirty again and the next write retries. The same failure repeated by consecutive flushes is logged
-//   once, and the first successful write after failures is logged as info.
+//   flush(), and keeps the values in memory; the store is dirty again and the next write retries.
+//   The same failure repeated by consecutive writes is logged once, and the first successful write
+//   after failures is logged as info.
 // - A corrupt or unreadable file (bad JSON, wrong shape or version, a value of the wrong type or out
 //   of range) is logged with its path and what is wrong, renamed aside to "store.json.corrupt-<N>"
 //   (first unused N, an earlier kept file is never overwritten), and the store starts empty. If it
@@ -187,8 +188,8 @@ class KeyValueStore {
   std::uint64_t finished_ = 0;     // the newest state written or failed
   bool busy_ = false;              // the writer is writing or syncing the folder
   bool stopping_ = false;
-  std::thread writer_;             // not started without threads: hand_over() writes at once
-  std::string last_failure_;       // the last logged write failure, empty after a success
+  std::thread writer_;        // not started without threads: hand_over() writes at once
+  std::string last_failure_;  // the last logged write failure, empty after a success
 };
 
 }  // namespace engine

@@ -40,7 +40,8 @@ DataFolderLock::DataFolderLock(const fs::path& data_dir) {
   }
   const std::string pid = std::to_string(::getpid()) + "\n";
   // Only the message naming the holder needs the id: the lock holds even when it cannot be written.
-  if (::ftruncate(fd_, 0) == 0) [[maybe_unused]] const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
+  if (::ftruncate(fd_, 0) == 0) [[maybe_unused]]
+    const ssize_t written = ::pwrite(fd_, pid.data(), pid.size(), 0);
 }
 
 DataFolderLock::~DataFolderLock() {

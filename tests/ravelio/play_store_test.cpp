@@ -42,7 +42,7 @@ class PlayFiles : public ::testing::Test {
   void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
 
   std::vector<std::string> play_args(std::vector<std::string> more) const {
-    std::vector<std::string> args = {"ravelio",    "play",      "--json",     "--data-dir",
+    std::vector<std::string> args = {"ravelio",     "play",         "--json",       "--data-dir",
                                      data.string(), "--assets-dir", assets.string()};
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -174,14 +174,16 @@ TEST_F(PlayFiles, ARecordingsRangesNameBothEnds) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"level":1,"frame":-1,"action":"up"})", "field \"frame\": expected a whole number from 0 to 2147483647"},
+      {R"({"level":1,"frame":-1,"action":"up"})",
+       "field \"frame\": expected a whole number from 0 to 2147483647"},
       {R"({"level":2,"frame":3,"action":"up"})", "field \"level\": expected a whole number from 1 to 1"},
   };
   const fs::path recording = root / "run.jsonl";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second_line);
     std::ofstream(recording, std::ios::trunc)
-        << R"({"ravelio":"record","version":1,"seed":1,"fps":60,"levels":1,"result":"win"})" << "\n"
+        << R"({"ravelio":"record","version":1,"seed":1,"fps":60,"levels":1,"result":"win"})"
+        << "\n"
         << c.second_line << "\n";
     const Result r = run(play_args({"--replay", recording.string()}));
     EXPECT_EQ(r.code, 2);
