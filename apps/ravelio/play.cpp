@@ -17,10 +17,13 @@
 
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
-#include "content/game_scene.hpp"
+#include "content/game_session.hpp"
+#include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
@@ -50,27 +53,12 @@ struct Recording {
   int fps = 60;
   int levels = 1;
   bool win = true;
-  std::map<std::pair<int, int>, std::vector<PilotAction>> input;  // (level, frame) -> input
+  int width = engine::Screen::kDefaultWidth, height = engine::Screen::kDefaultHeight;  // pixels
+  Ravelio::Content::RecordedInput input;  // (level, frame) -> input
 };
 
-std::string Header(const PlayOptions& o) {
-  return "{\"ravelio\":\"record\",\"version\":1,\"seed\":" + std::to_string(o.seed) +
-         ",\"fps\":" + std::to_string(o.fps) + ",\"levels\":" + std::to_string(o.levels) + ",\"result\":\"" +
-         (o.win ? "win" : "lose") + "\"}";
-}
-
-std::string ActionLine(int level, int frame, const PilotAction& a) {
-  nlohmann::ordered_json j;
-  j["level"] = level;
-  j["frame"] = frame;
-  j["action"] = Ravelio::Content::PilotActionName(a.kind);
-  if (a.kind == PilotAction::Kind::Click) {
-    j["target"] = a.target;
-  } else if (a.kind != PilotAction::Kind::TouchUp) {
-    j["x"] = a.position.x;
-    j["y"] = a.position.y;
-  }
-  return j.dump();
+Ravelio::Content::RecordingHeader Header(const PlayOptions& o, engine::Vec2 screen) {
+  return {o.seed, o.fps, o.levels, o.win, int(screen.x), int(screen.y)};
 }
 
 template <class T>
@@ -177,6 +165,16 @@ Recording ReadRecording(const std::filesystem::path& file) {
         if (result != "win" && result != "lose")
           throw engine::DataError("expected \"win\" or \"lose\"").in_field("result");
         r.win = result == "win";
+        if (const auto screen = j.find("screen"); screen != j.end()) {
+          if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+              !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
+              (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > 100000 ||
+              (*screen)[1].get<long long>() > 100000)
+            throw engine::DataError("expected [width, height] in whole pixels, got " + screen->dump())
+                .in_field("screen");
+          r.width = (*screen)[0].get<int>();
+          r.height = (*screen)[1].get<int>();
+        }
         header = true;
         continue;
       }
@@ -282,38 +280,41 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         << "\n";
     return kExitFailure;
   };
-  if (!options.record.empty()) {
-    if (!record.open(options.record)) return recordingFailed();
-    record.line(Header(options));
-  }
+  if (!options.record.empty() && !record.open(options.record)) return recordingFailed();
 
   engine::log::Capture log;
-  engine::Engine e({dataDir, options.folders.assets_dir, options.seed});
-  Ravelio::Content::RegisterGame(e);
+  Ravelio::Content::GameSession session({dataDir, options.folders.assets_dir, options.seed});
+  engine::Engine& e = session.engine();
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
 
-  Ravelio::Content::Autopilot pilot(options.seed);
+  if (replay)
+    session.UseRecording(std::move(replay->input));
+  else
+    session.UseAutopilot(options.seed);
   const float dt = 1.0f / static_cast<float>(options.fps);
   const auto playCap = static_cast<long long>(options.seconds * options.fps);
   const auto aroundCap = static_cast<long long>(kSecondsAroundALevel * options.fps);
   const bool showProgress = options.progress && options.levels > 1;
-  std::vector<PilotAction> actions;
 
-  e.load_scene_now(Ravelio::Content::kGameScene);
+  session.Restart();  // the game scene, loaded now
+  // A replay plays on the recorded screen: steering reads the finger's share of its width. The page
+  // sizes its screen after the scene's load, before its first frame; so does this.
+  auto& screen = e.service<engine::Screen>();
+  if (replay) screen.set_size(replay->width, replay->height);
+  if (record.is_open()) record.line(Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())));
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
-    e.tick(dt);
+    session.Step(dt);
     PassOnTheLog(log, err, options.verbose);
     if (!CORE::LEVELMANAGER || !CORE::DATA) {
       err << "ravelio: the game scene did not start (see the log above)\n";
       return kExitFailure;
     }
-    const engine::Component* scene = CORE::LEVELMANAGER.get();
     Track t;
     t.report.level = CORE::LEVELMANAGER->currentLevel + 1;
     t.report.fps = options.fps;
@@ -321,35 +322,34 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (showProgress)
       err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  "
           << std::flush;
-    for (int frame = 1;; ++frame) {
-      actions.clear();
-      if (replay) {
-        if (auto it = replay->input.find({n, frame}); it != replay->input.end()) actions = it->second;
-      } else {
-        pilot.Decide(e, actions);
-      }
-      for (const auto& a : actions) {
-        if (record.is_open()) record.line(ActionLine(n, frame, a));
-        if (!Ravelio::Content::Apply(e, a) && replay) {
-          err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
-              << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "
-              << "another game or another start)\n";
+    for (;;) {
+      const Ravelio::Content::SessionFrame f = session.Step(dt, [&](const Ravelio::Content::SessionFrame& f) {
+        if (record.is_open())
+          for (const auto& a : *f.input) record.line(Ravelio::Content::RecordingActionLine(n, f.frame, a));
+        if (replay && !f.unapplied.empty()) {
+          for (const PilotAction* a : f.unapplied)
+            err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << f.frame
+                << ": the recorded press of '" << a->target << "' finds no button to press (a recording of "
+                << "another game or another start)\n";
           status = kExitFailure;
+          return false;
         }
-      }
+        const GameStates state = CORE::DATA->GameState();
+        if (t.started && !t.ended && Running(state) && (!options.win || f.frame - t.startFrame >= playCap))
+          CORE::LEVELMANAGER->GameOver();  // given up
+        return true;
+      });
       if (record.failed()) status = recordingFailed();
       if (status != kExitOk) break;
-      const GameStates state = CORE::DATA->GameState();
-      if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
-        CORE::LEVELMANAGER->GameOver();  // given up
-      e.tick(dt);
       PassOnTheLog(log, err, options.verbose);
+      const int frame = f.frame;
 
-      if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
+      if (f.sceneEnded) {  // the next scene came: the level is over
         // A level reported is on disk: a run killed after this line keeps it.
         store.wait_until_written(t.endState);
-        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
-        t.report.highScore = store.get_int("HIGH_SCORE", 0);
+        t.report.money =
+            CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
+        t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
         if (!t.started) t.report.moneyEarned = 0;
         out << (options.json ? JsonLine(t.report) : TextLine(t.report)) << "\n" << std::flush;

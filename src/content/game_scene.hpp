@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/designer_tables.hpp"
+#include "core/feedback_names.hpp"
 #include "core/level_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
@@ -41,8 +42,7 @@ struct SceneOptions {
 [[nodiscard]] LevelSource ReadLevelSource(engine::Resources& resources);
 
 /// The feedback names the game plays; the scene carries one player for each.
-inline constexpr const char* kFeedbackNames[] = {"OnStart", "OnWin",         "OnLose",
-                                                 "Stop",    "SoftVibration", "Rigid"};
+inline constexpr const auto& kFeedbackNames = Main::Feedback::kAll;
 
 /// Builds the game scene into `engine` (call from a scene builder) with the designer tables
 /// `tables`; needs the registrations of RegisterGame.

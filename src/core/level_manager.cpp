@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/ui_manager.hpp"
@@ -89,7 +90,7 @@ void LevelManager::StartGame() {
   GameData& data = require(CORE::DATA, "DATA");
   // The level's earnings (used by the spin wheel) count from its start.
   data.SetInitials();
-  require(CORE::FX, "FX").Play("OnStart");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnStart);
   OnLevelStart.invoke();
   data.GameState(data.TutorialFinished() ? GameStates::OnGame : GameStates::Tutorial);
 }
@@ -98,7 +99,7 @@ void LevelManager::FinishGame() {
   GameData& data = require(CORE::DATA, "DATA");
   if (!playing(data.GameState())) return;
   OnLevelEnd.invoke();
-  require(CORE::FX, "FX").Play("OnWin");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnWin);
   data.GameState(GameStates::Win);
   LevelUp();
 }
@@ -107,7 +108,7 @@ void LevelManager::GameOver() {
   GameData& data = require(CORE::DATA, "DATA");
   if (!playing(data.GameState())) return;
   OnLevelEnd.invoke();
-  require(CORE::FX, "FX").Play("OnLose");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnLose);
   data.GameState(GameStates::Fail);
 }
 
