@@ -1,6 +1,13 @@
 #include "ravelio/play.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,6 +30,7 @@
 #include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/store_lock.hpp"
 #include "ravelio/folders.hpp"
 
 namespace ravelio {
@@ -59,11 +67,64 @@ T Member(const nlohmann::json& j, const char* name, T min, T max) {
   const auto it = j.find(name);
   if (it == j.end()) throw engine::DataError("is missing").in_field(name);
   if (!it->is_number_integer() || it->get<long long>() < static_cast<long long>(min) ||
-      (max > min && it->get<long long>() > static_cast<long long>(max)))
-    throw engine::DataError("expected a whole number from " + std::to_string(min) + ", got " + it->dump())
+      it->get<long long>() > static_cast<long long>(max))
+    throw engine::DataError("expected a whole number from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", got " + it->dump())
         .in_field(name);
   return static_cast<T>(it->get<long long>());
 }
+
+/// The recording being written: buffered, every write checked, so that a full disk or a size limit
+/// ends the run with the reason instead of a recording cut short in silence.
+class RecordingFile {
+ public:
+  ~RecordingFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  /// Creates or truncates `file`; false with failure() set when it cannot.
+  bool open(const std::filesystem::path& file) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) failure_ = std::strerror(errno);
+    return fd_ >= 0;
+  }
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= kBufferBytes) drain();
+  }
+  /// Writes what is buffered; false with failure() set once a write failed.
+  bool drain() {
+    std::size_t done = 0;
+    while (failure_.empty() && done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure_ = n < 0 ? std::strerror(errno) : "nothing written";
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return failure_.empty();
+  }
+  /// Drains and closes; false with failure() set when anything was not written.
+  bool close() {
+    drain();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && failure_.empty()) failure_ = std::strerror(errno);
+    return failure_.empty();
+  }
+  [[nodiscard]] bool failed() const { return !failure_.empty(); }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  int fd_ = -1;
+  std::string buffer_;
+  std::string failure_;
+};
 
 float Coordinate(const nlohmann::json& j, const char* name) {
   const auto it = j.find(name);
@@ -74,6 +135,10 @@ float Coordinate(const nlohmann::json& j, const char* name) {
 
 /// Reads a recording; throws DataError naming the file, the line ("record" = line number) and field.
 Recording ReadRecording(const std::filesystem::path& file) {
+  // Only a regular file is opened: opening a FIFO would wait for a writer that may never come.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw engine::DataError("not a regular file").in_file(file.string());
   std::ifstream in(file, std::ios::binary);
   if (!in) throw engine::DataError("cannot be read").in_file(file.string());
   Recording r;
@@ -120,7 +185,7 @@ Recording ReadRecording(const std::filesystem::path& file) {
           !Ravelio::Content::PilotActionKind(kind->get<std::string>(), a.kind))
         throw engine::DataError("expected \"down\", \"move\", \"up\" or \"click\"").in_field("action");
       const int level = Member<int>(j, "level", 1, r.levels);
-      const int frame = Member<int>(j, "frame", 0, 0);
+      const int frame = Member<int>(j, "frame", 0, INT_MAX);
       if (a.kind == PilotAction::Kind::Click) {
         const auto target = j.find("target");
         if (target == j.end() || !target->is_string())
@@ -158,6 +223,7 @@ struct Track {
   int loadMoney = 0;   // the purse when the scene came
   int startFrame = 0;  // frames since the scene load when the level started
   int endFrame = 0;
+  std::uint64_t endState = 0;  // the store's state handed over at the level's end
   bool started = false, ended = false;
 };
 
@@ -202,18 +268,23 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     options.levels = replay->levels;
     options.win = replay->win;
   }
-  std::ofstream record;
-  if (!options.record.empty()) {
-    record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      err << "ravelio: cannot write the recording '" << options.record.string() << "'\n";
-      return kExitFailure;
-    }
+  // One game at a time on a data folder: a second one would overwrite the first one's progress.
+  const std::filesystem::path dataDir = DataFolder(options.folders);
+  const engine::DataFolderLock lock(dataDir);
+  if (lock.in_use()) {
+    err << InUseMessage(dataDir, lock.holder());
+    return kExitFailure;
   }
+  RecordingFile record;
+  const auto recordingFailed = [&] {
+    err << "ravelio: cannot write the recording '" << options.record.string() << "': " << record.failure()
+        << "\n";
+    return kExitFailure;
+  };
+  if (!options.record.empty() && !record.open(options.record)) return recordingFailed();
 
   engine::log::Capture log;
-  Ravelio::Content::GameSession session(
-      {DataFolder(options.folders), options.folders.assets_dir, options.seed});
+  Ravelio::Content::GameSession session({dataDir, options.folders.assets_dir, options.seed});
   engine::Engine& e = session.engine();
   // The scene plays a level it cannot build as an empty track until the time runs out: the level
   // order (here, before the log says how the scene fell back), then every level the run can reach
@@ -246,8 +317,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // sizes its screen after the scene's load, before its first frame; so does this.
   auto& screen = e.service<engine::Screen>();
   if (replay) screen.set_size(replay->width, replay->height);
-  if (record.is_open())
-    record << Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())) << "\n";
+  if (record.is_open()) record.line(Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())));
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
@@ -267,7 +337,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     for (;;) {
       const Ravelio::Content::SessionFrame f = session.Step(dt, [&](const Ravelio::Content::SessionFrame& f) {
         if (record.is_open())
-          for (const auto& a : *f.input) record << Ravelio::Content::RecordingActionLine(n, f.frame, a) << "\n";
+          for (const auto& a : *f.input) record.line(Ravelio::Content::RecordingActionLine(n, f.frame, a));
         if (replay && !f.unapplied.empty()) {
           for (const PilotAction* a : f.unapplied)
             err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << f.frame
@@ -281,11 +351,14 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
           CORE::LEVELMANAGER->GameOver();  // given up
         return true;
       });
+      if (record.failed()) status = recordingFailed();
       if (status != kExitOk) break;
       PassOnTheLog(log, err, options.verbose);
       const int frame = f.frame;
 
       if (f.sceneEnded) {  // the next scene came: the level is over
+        // A level reported is on disk: a run killed after this line keeps it.
+        store.wait_until_written(t.endState);
         t.report.money =
             CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
         t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
@@ -303,6 +376,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       if (t.started && !t.ended && !Running(data.GameState())) {
         t.ended = true;
         t.endFrame = frame;
+        t.endState = store.states_handed_over();
         t.report.frames = frame - t.startFrame;
         t.report.won = data.GameState() == GameStates::Win;
         auto* flow = e.find_first<Ravelio::Content::GameFlow>();
@@ -318,6 +392,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     }
   }
   if (showProgress) err << "\r" << std::string(48, ' ') << "\r" << std::flush;
+  if (record.is_open() && !record.close() && status == kExitOk) status = recordingFailed();
 
   store.flush();
   PassOnTheLog(log, err, options.verbose);

@@ -53,9 +53,11 @@ void GameData::GameState(GameStates value) {
       break;
     case GameStates::Win:
       analytics.level_completed(SaturatingAdd(LastLevel(), 1));
+      engine::prefs(game()).save_point();  // a finished level is never lost
       break;
     case GameStates::Fail:
       analytics.level_failed(SaturatingAdd(LastLevel(), 1));
+      engine::prefs(game()).save_point();
       break;
     case GameStates::PreGame:
       break;

@@ -75,7 +75,10 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   EXPECT_TRUE(game.press(sound));
   game.frame(1.0f / 60);
   EXPECT_EQ(Ravelio::Main::CORE::DATA->Sound(), !was_on);
-  ASSERT_EQ(copies.size(), 1u) << "one copy at the end of the changing frame";
+  auto& store = engine::prefs(game.engine());
+  for (int i = 1; i < 15; ++i) game.frame(1.0f / 60);  // a change waits a quarter second of play
+  store.wait_until_written(store.states_handed_over());
+  ASSERT_EQ(copies.size(), 1u) << "one copy for the change";
   EXPECT_EQ(copies[0], read(engine::prefs(game.engine()).path()));
   game.frame(1.0f / 60);
   EXPECT_EQ(copies.size(), 1u) << "no copy without a change";
