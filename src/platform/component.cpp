@@ -39,6 +39,10 @@ void Component::invoke(std::function<void()> fn, float delay_seconds) {
   e.invocations_.push_back({Ref<Component>(*this), e.time().time + delay_seconds, std::move(fn)});
 }
 
+void Component::want_frame_hook(FrameHook hook, bool wanted) {
+  if (Engine* e = engine(); e && !torn_down_) e->set_frame_hook(*this, hook, wanted);
+}
+
 void Component::cancel_invokes() {
   if (Engine* e = engine()) e->cancel_invokes(*this);
 }

@@ -6,7 +6,13 @@
 //   6 animation   7 tweens   8 after-frame hooks   9 end of frame: destructions, scene load, services
 //
 // Facilities such as physics, tweens, input or the store are Services: one instance per engine,
-// made on first use by service<T>(), called in the phases they override.
+// made on first use by service<T>(), called in the phases they override, in the order of the
+// ServiceOrder table below.
+//
+// Each frame phase visits only what asked for it: the engine keeps one list of components per frame
+// hook (those whose class declares the hook; see component.hpp) and one list of services per
+// phase. Lists keep creation order; removals leave holes that are closed at the end of the frame.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +44,57 @@ class Service {
   virtual void end_of_frame() {}       ///< after destructions and any scene load
   virtual void before_scene_unload() {}
 };
+
+/// The order in which services run within every phase they take part in, one row per kind (a
+/// service names its row in `static constexpr ServiceOrder kServiceOrder`). Services without a row
+/// run after those listed, in the order of their first use.
+enum class ServiceOrder : std::uint8_t {
+  Input,        // this frame's pointer state, which everything after it in the frame reads
+  EventSystem,  // pointer events from that state
+  RewardedAds,  // advertisements that finished
+  Physics,      // the 3D world tells its events before the 2D world
+  Physics2D,
+  Animators,  // animation events before particles advance
+  ParticleSystems,
+  Tweens,
+  Pool,  // end of frame: copies whose time is up go back first
+  TweenTargetContexts,
+  CameraBrain,  // cameras follow the frame's final placements
+  Prefs,        // the store is written last, with everything the frame changed
+  Unlisted,
+};
+
+/// The phases a service may take part in.
+enum class ServicePhase : std::uint8_t { PhysicsStep, Input, Animation, Tween, EndOfFrame, BeforeSceneUnload };
+inline constexpr std::size_t kServicePhaseCount = 6;
+
+namespace detail {
+template <class T>
+constexpr ServiceOrder service_order() {
+  if constexpr (requires { T::kServiceOrder; })
+    return T::kServiceOrder;
+  else
+    return ServiceOrder::Unlisted;
+}
+template <class Member, class Base>
+constexpr bool overrides() {
+  return !std::is_same_v<Member, Base>;
+}
+/// ServicePhase bits of the phases that T overrides.
+template <class T>
+constexpr std::uint8_t service_phases() {
+  auto bit = [](ServicePhase p) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(p)); };
+  std::uint8_t bits = 0;
+  if (overrides<decltype(&T::physics_step), void (Service::*)(float)>()) bits |= bit(ServicePhase::PhysicsStep);
+  if (overrides<decltype(&T::input_phase), void (Service::*)()>()) bits |= bit(ServicePhase::Input);
+  if (overrides<decltype(&T::animation_phase), void (Service::*)(float)>()) bits |= bit(ServicePhase::Animation);
+  if (overrides<decltype(&T::tween_phase), void (Service::*)(float)>()) bits |= bit(ServicePhase::Tween);
+  if (overrides<decltype(&T::end_of_frame), void (Service::*)()>()) bits |= bit(ServicePhase::EndOfFrame);
+  if (overrides<decltype(&T::before_scene_unload), void (Service::*)()>())
+    bits |= bit(ServicePhase::BeforeSceneUnload);
+  return bits;
+}
+}  // namespace detail
 
 struct EngineConfig {
   std::filesystem::path data_dir;    ///< where the store, analytics and overrides live
@@ -116,17 +174,16 @@ class Engine {
   template <class T>
   T& service() {
     auto it = service_index_.find(typeid(T));
-    if (it != service_index_.end()) return static_cast<T&>(*services_[it->second]);
+    if (it != service_index_.end()) return static_cast<T&>(*it->second);
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    service_index_.emplace(typeid(T), services_.size());
-    services_.push_back(std::move(s));
+    add_service(typeid(T), std::move(s), detail::service_order<T>(), detail::service_phases<T>());
     return ref;
   }
   template <class T>
   [[nodiscard]] T* find_service() const {
     auto it = service_index_.find(typeid(T));
-    return it == service_index_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
+    return it == service_index_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
   /// Calls a component hook, catching and logging anything it throws:
@@ -164,6 +221,39 @@ class Engine {
     double due = 0;
   };
 
+  // A list of the components that want one frame hook, in creation order; null entries are holes
+  // left by removals (closed at the end of the frame). Joins made while the list is visited wait in
+  // `joining` until the visit ends.
+  struct HookEntry {
+    Component* component;
+    std::uint64_t serial;
+  };
+  struct HookList {
+    std::vector<HookEntry> entries;
+    std::vector<Ref<Component>> joining;
+    bool has_holes = false;
+    int visiting = 0;
+  };
+  struct PhaseList {
+    std::vector<std::pair<ServiceOrder, Service*>> services;  // by order, then first use
+    std::vector<std::pair<ServiceOrder, Service*>> joining;   // made while the phase runs
+    int running = 0;
+  };
+  struct ServiceEntry {
+    std::type_index type;
+    std::unique_ptr<Service> service;
+  };
+
+  void add_service(std::type_index type, std::unique_ptr<Service> s, ServiceOrder order, std::uint8_t phases);
+  template <class F>
+  void run_phase(ServicePhase phase, F&& call);
+  template <class F>
+  void visit(FrameHook hook, const char* name, F&& call);
+  void list_component(Component& c, FrameHook hook);
+  void unlist_component(Component& c, FrameHook hook);
+  void set_frame_hook(Component& c, FrameHook hook, bool wanted);
+  void compact_hook_lists();
+
   void log_hook_error(Component& c, const char* hook, const char* what);
   // lifecycle plumbing (called by Object and Component)
   void register_component(Component& c);
@@ -198,8 +288,8 @@ class Engine {
   double physics_accumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> roots_;
-  std::vector<Component*> components_;  // creation order; null where destroyed (compacted per frame)
-  bool components_have_holes_ = false;
+  std::array<HookList, kFrameHookCount> hook_lists_;
+  std::uint64_t next_component_serial_ = 1;
   std::vector<Ref<Component>> start_queue_;
   int suspended_ = 0;
   std::vector<Component*> awaiting_lifecycle_;
@@ -218,8 +308,9 @@ class Engine {
   int scene_index_ = -1;
 
   Resources resources_;
-  std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, std::size_t> service_index_;
+  std::vector<ServiceEntry> services_;  // first use order; destroyed newest first
+  std::unordered_map<std::type_index, Service*> service_index_;
+  std::array<PhaseList, kServicePhaseCount> phases_;
 };
 
 }  // namespace engine

@@ -97,6 +97,8 @@ class CircleCollider2D final : public Collider2D {
 /// The 2D trigger world of one engine: `engine.service<Physics2D>()` (or Physics2D::of(engine)).
 class Physics2D final : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Physics2D;
+ public:
   explicit Physics2D(Engine& engine);
   ~Physics2D() override;
   Physics2D(const Physics2D&) = delete;

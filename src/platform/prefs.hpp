@@ -17,6 +17,8 @@ std::filesystem::path data_dir(const Engine& engine);
 
 class Prefs : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Prefs;
+ public:
   explicit Prefs(Engine& engine) : store_(data_dir(engine)) {}
   [[nodiscard]] KeyValueStore& store() { return store_; }
   void end_of_frame() override { if (store_.dirty()) store_.flush(); }

@@ -222,6 +222,8 @@ C& tween_target_cast(void* p) {
 /// object as target. Durations in seconds, distances in world units, angles in degrees.
 class Tweens final : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Tweens;
+ public:
   explicit Tweens(Engine& engine);
   ~Tweens() override;
   Tweens(const Tweens&) = delete;

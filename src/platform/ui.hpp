@@ -428,6 +428,8 @@ struct UiRaycastHit {
 /// The user-interface event system: one per engine (engine.service<EventSystem>()).
 class EventSystem : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::EventSystem;
+ public:
   explicit EventSystem(Engine& engine);
   ~EventSystem() override;
   EventSystem(const EventSystem&) = delete;
