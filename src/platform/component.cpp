@@ -5,11 +5,12 @@
 
 namespace engine {
 
-Component::Component() : id_(detail::Slots::acquire(this)) {}
+// A component takes its handle when it is attached to an object, in that object's world.
+Component::Component() = default;
 
-Component::Component(const Component& other) : id_(detail::Slots::acquire(this)), enabled_(other.enabled_) {}
+Component::Component(const Component& other) : enabled_(other.enabled_) {}
 
-Component::~Component() { detail::Slots::release(id_); }
+Component::~Component() { detail::release(id_); }
 
 Engine* Component::engine() const { return object_ ? object_->engine() : nullptr; }
 

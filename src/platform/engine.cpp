@@ -15,12 +15,29 @@ constexpr int kMaxPhysicsStepsPerTick = 10;
 // Due times are sums of float frame durations: compare them with a tolerance far below a frame.
 constexpr double kTimeEpsilon = 1e-6;
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.assets_dir) {
-  random::seed(config_.seed);
+namespace {
+thread_local Engine* t_current = nullptr;
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), resources_(config_.assets_dir) {
   running_routines_.reserve(16);
+  make_current();
+}
+
+Engine* Engine::current() { return t_current; }
+
+void Engine::make_current() {
+  t_current = this;
+  random::make_current(&random_);
+  detail::set_template_pool(&slots_);
 }
 
 Engine::~Engine() {
+  // The teardown's hooks draw from this engine's source; afterwards the engine that was current
+  // before stays so.
+  Engine* before = t_current;
+  make_current();
   unload_scene();
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
@@ -39,6 +56,15 @@ Engine::~Engine() {
     services_.pop_back();
     service_index_.erase(last.type);
     last.service.reset();
+  }
+  graveyard_.clear();
+  component_graveyard_.clear();
+  if (before && before != this) {
+    before->make_current();
+  } else {
+    t_current = nullptr;
+    random::make_current(nullptr);
+    detail::set_template_pool(nullptr);
   }
 }
 
@@ -163,6 +189,7 @@ void Engine::compact_hook_lists() {
 
 void Engine::tick(float dt) {
   ENGINE_ASSERT(!ticking_, "tick() called from inside a tick");
+  make_current();
   ticking_ = true;
   ++time_.frame_count;
   time_.unscaled_delta_time = dt;
@@ -469,7 +496,7 @@ void Engine::forget(Component& c) {
   c.torn_down_ = true;
   c.live_enabled_ = false;
   stop_routines(c);
-  detail::Slots::release(c.id_);
+  detail::release(c.id_);
   for (std::size_t h = 0; h < kFrameHookCount; ++h) unlist_component(c, static_cast<FrameHook>(h));
 }
 
@@ -498,7 +525,7 @@ void Engine::teardown(Object& root) {
     o.active_in_hierarchy_ = false;
     for (auto& c : o.components_) forget(*c);
     for (auto& ch : o.children_) self(self, *ch);
-    detail::Slots::release(o.id_);
+    detail::release(o.id_);
   };
   forget_tree(forget_tree, root);
 }
@@ -538,10 +565,11 @@ namespace {
 /// Remaps handles of the original tree to those of its copy.
 class RemapVisitor final : public RefVisitor {
  public:
-  std::unordered_map<std::uint32_t, std::pair<HandleId, HandleId>> map;
-  void add(HandleId from, HandleId to) { map.emplace(from.index, std::make_pair(from, to)); }
+  std::unordered_map<std::uint64_t, std::pair<HandleId, HandleId>> map;
+  static std::uint64_t key(HandleId id) { return (std::uint64_t{id.world} << 32) | id.index; }
+  void add(HandleId from, HandleId to) { map.emplace(key(from), std::make_pair(from, to)); }
   void visit(HandleId& id) override {
-    auto it = map.find(id.index);
+    auto it = map.find(key(id));
     if (it != map.end() && it->second.first == id) id = it->second.second;
   }
 };
@@ -573,9 +601,10 @@ void Engine::copy_into(Object& dst, const Object& src, CopyContext& ctx) {
   dst.set_active(src.active_self());
   for (auto& c : src.components()) {
     auto copy = c->clone();
-    ctx.remap.add(c->handle_id(), copy->handle_id());
-    ctx.copies.push_back(copy.get());
-    dst.attach(std::move(copy));
+    Component* made = copy.get();
+    dst.attach(std::move(copy));  // the copy takes its handle in the copy's world here
+    ctx.remap.add(c->handle_id(), made->handle_id());
+    ctx.copies.push_back(made);
   }
   // By index over the count taken first, skipping the copy's own root: a copy made under the original
   // (or one of its descendants) copies the original as it was before the call.
@@ -658,6 +687,7 @@ void Engine::unload_scene() {
 void Engine::load_scene_now(int index) {
   auto it = scenes_.find(index);
   ENGINE_ASSERT(it != scenes_.end(), "load_scene_now: no scene registered under this index");
+  make_current();
   unload_scene();
   scene_index_ = index;
   suspend_lifecycle();

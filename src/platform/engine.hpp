@@ -26,8 +26,10 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/handle.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
+#include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/time.hpp"
 
@@ -99,7 +101,7 @@ constexpr std::uint8_t service_phases() {
 struct EngineConfig {
   std::filesystem::path data_dir;    ///< where the store, analytics and overrides live
   std::filesystem::path assets_dir;  ///< designer data (level files, tables)
-  std::uint64_t seed = 1;            ///< seeds engine::random
+  std::uint64_t seed = 1;            ///< seeds the engine's random source (see engine::random)
 };
 
 class Engine {
@@ -110,6 +112,19 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   [[nodiscard]] const EngineConfig& config() const { return config_; }
+
+  // --- owned state ------------------------------------------------------------------------
+  // Each engine owns its handle slots (its world), its random source and its services, so engines
+  // on different threads share nothing. The engine made, ticked or loading a scene last on a thread
+  // is that thread's current engine: engine::random draws from its source, and templates made on
+  // the thread take their handles from its world.
+  /// The thread's current engine, or null.
+  [[nodiscard]] static Engine* current();
+  /// Makes this engine the thread's current one (tick and scene loads do it themselves).
+  void make_current();
+  /// The world id in the handles of this engine's objects and components.
+  [[nodiscard]] std::uint32_t world() const { return slots_.world(); }
+  [[nodiscard]] random::Source& random_source() { return random_; }
 
   // --- frame loop -------------------------------------------------------------------------
   /// Runs one frame of `dt` real seconds (scaled by the time scale for game time).
@@ -282,12 +297,19 @@ class Engine {
   void unload_scene();
   Object& copy_tree(const Object& original, Object* parent);
 
+  // First, so that it outlives every object and component of the engine.
+  detail::SlotPool slots_{this};
   EngineConfig config_;
+  random::Source random_;
   Time time_;
   bool ticking_ = false;
   double physics_accumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> roots_;
+  // Snapshots of an activation's components and children (nested activations push above the
+  // caller's range), shared so that a steady game's activations allocate nothing.
+  std::vector<Ref<Component>> activation_components_;
+  std::vector<Ref<Object>> activation_children_;
   std::array<HookList, kFrameHookCount> hook_lists_;
   std::uint64_t next_component_serial_ = 1;
   std::vector<Ref<Component>> start_queue_;

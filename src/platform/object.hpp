@@ -164,6 +164,7 @@ class Object {
   Object(std::string name, Engine* engine, Object* parent);
 
   void attach(std::unique_ptr<Component> c);
+  static detail::SlotPool& world_for(Engine* engine, const Object* parent);
   void mark_dirty();
   void refresh_active_in_hierarchy();
   template <class T>

@@ -157,8 +157,7 @@ class Tween {
   friend class Tweens;
   std::uint32_t index_ = 0;
   std::uint32_t generation_ = 0;
-  std::uint32_t service_ = 0;
-  std::uint32_t service_generation_ = 0;
+  std::uint32_t world_ = 0;  // the engine's world: a handle of an engine that is gone reads dead
 };
 
 namespace detail {
@@ -350,8 +349,6 @@ class Tweens final : public Service {
   void compact();
 
   Engine& engine_;
-  std::uint32_t registry_index_ = 0;
-  std::uint32_t registry_generation_ = 0;
   std::vector<std::unique_ptr<detail::TweenChunk>> chunks_;
   struct Active {
     detail::TweenSlot* slot;  // chunks never move
