@@ -90,12 +90,15 @@ bool overlap(const Shape2& a, const Shape2& b) {
 
 struct Physics2D::State {
   struct Pair {
-    Ref<Collider2D> a, b;  // a's id < b's
+    Ref<Collider2D> a, b;  // a's volume joined the world before b's
     Ref<Object> a_object, b_object;
+    std::uint64_t a_serial = 0, b_serial = 0;
     bool a_told = false, b_told = false;
   };
   Engine* engine = nullptr;
   std::vector<Collider2D*> volumes;  // null: free slot
+  std::vector<std::uint64_t> serials;  // by slot: order of joining this world
+  std::uint64_t next_serial = 0;
   std::vector<std::uint32_t> free_slots;
   std::size_t live = 0;
   std::vector<Shape2> shapes;
@@ -194,7 +197,9 @@ void Physics2D::add_volume(Collider2D& c) {
   } else {
     slot = static_cast<std::uint32_t>(s.volumes.size());
     s.volumes.push_back(&c);
+    s.serials.push_back(0);
   }
+  s.serials[slot] = ++s.next_serial;
   c.physics_ = this;
   c.slot_ = slot;
   ++s.live;
@@ -242,21 +247,26 @@ void Physics2D::physics_step(float /*fixed_dt*/) {
       if (&a->object() == &b->object() || !(a->is_trigger() || b->is_trigger())) continue;
       if (s.shapes[j].lo.y > s.shapes[i].hi.y || s.shapes[j].hi.y < s.shapes[i].lo.y) continue;
       if (!overlap(s.shapes[i], s.shapes[j])) continue;
-      HandleId ia = a->handle_id(), ib = b->handle_id();
-      if (std::tie(ib.index, ib.generation) < std::tie(ia.index, ia.generation)) std::swap(a, b);
+      std::uint64_t sa = s.serials[i], sb = s.serials[j];
+      if (sb < sa) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+      }
       State::Pair p;
       p.a = Ref<Collider2D>(a);
       p.b = Ref<Collider2D>(b);
       p.a_object = Ref<Object>(&a->object());
       p.b_object = Ref<Object>(&b->object());
+      p.a_serial = sa;
+      p.b_serial = sb;
       s.current.push_back(std::move(p));
     }
   }
-  auto key = [](const State::Pair& p) {
-    HandleId a = p.a.id(), b = p.b.id();
-    return std::make_tuple(a.index, a.generation, b.index, b.generation);
+  // Pairs are kept and told in the order their volumes joined the world, never by handle values,
+  // which depend on what the world made and destroyed before.
+  auto less = [](const State::Pair& x, const State::Pair& y) {
+    return std::tie(x.a_serial, x.b_serial) < std::tie(y.a_serial, y.b_serial);
   };
-  auto less = [&key](const State::Pair& x, const State::Pair& y) { return key(x) < key(y); };
   std::sort(s.current.begin(), s.current.end(), less);
   s.exits.clear();
   s.enters.clear();
