@@ -124,6 +124,10 @@ class Component {
   [[nodiscard]] virtual std::unique_ptr<Component> clone() const = 0;
   /// The frame hooks the class declares (FrameHook bits; ENGINE_COMPONENT provides it).
   [[nodiscard]] virtual std::uint8_t declared_frame_hooks() const = 0;
+  /// The volume and contact hooks the class declares (bits 0-2: volume enter, stay, exit; 3-5:
+  /// contact enter, stay, exit; ENGINE_COMPONENT provides it). Physics tells only those.
+  [[nodiscard]] virtual std::uint8_t declared_volume_hooks() const = 0;
+  [[nodiscard]] std::uint8_t volume_hooks() const { return volume_hooks_; }
 
  protected:
   /// Joins or leaves the engine's list for a frame hook that the class declares (a state machine
@@ -151,6 +155,7 @@ class Component {
   bool destroy_called_ = false;  // on_destroy ran or is running
   bool torn_down_ = false;       // forgotten by the engine; its handle is dead
   std::uint8_t frame_hooks_ = 0;  // FrameHook bits of the lists this component wants to be in
+  std::uint8_t volume_hooks_ = 0;  // declared_volume_hooks(), read once when attached
   std::uint64_t serial_ = 0;      // creation order in its engine
   std::array<std::uint32_t, kFrameHookCount> hook_slot_{kNotListed, kNotListed, kNotListed};
 };
@@ -161,6 +166,10 @@ namespace detail {
 template <class Member>
 constexpr bool declared_here() {
   return !std::is_same_v<Member, void (Component::*)()>;
+}
+template <class Member, class Plain>
+constexpr std::uint8_t bit_if_declared(int bit) {
+  return std::is_same_v<Member, Plain> ? 0 : static_cast<std::uint8_t>(1u << bit);
 }
 constexpr std::uint8_t frame_hook_bits(bool update, bool physics_step, bool late_update) {
   return static_cast<std::uint8_t>((update ? frame_hook_bit(FrameHook::Update) : 0) |
@@ -184,6 +193,17 @@ constexpr std::uint8_t frame_hook_bits(bool update, bool physics_step, bool late
         declared_here<decltype(&ClassName::on_update)>(),                          \
         declared_here<decltype(&ClassName::on_physics_step)>(),                    \
         declared_here<decltype(&ClassName::on_late_update)>());                    \
+  }                                                                                \
+  [[nodiscard]] std::uint8_t declared_volume_hooks() const override {              \
+    using ::engine::detail::bit_if_declared;                                       \
+    using OnVolume = void (::engine::Component::*)(::engine::Collider&);           \
+    using OnContact = void (::engine::Component::*)(const ::engine::Contact&);     \
+    return bit_if_declared<decltype(&ClassName::on_volume_enter), OnVolume>(0) |   \
+           bit_if_declared<decltype(&ClassName::on_volume_stay), OnVolume>(1) |    \
+           bit_if_declared<decltype(&ClassName::on_volume_exit), OnVolume>(2) |    \
+           bit_if_declared<decltype(&ClassName::on_contact_enter), OnContact>(3) | \
+           bit_if_declared<decltype(&ClassName::on_contact_stay), OnContact>(4) |  \
+           bit_if_declared<decltype(&ClassName::on_contact_exit), OnContact>(5);   \
   }                                                                                \
                                                                                    \
  private:

@@ -653,6 +653,8 @@ void Engine::destroy_immediate(Component& component) {
   if (it == o.components_.end()) return;
   component_graveyard_.push_back(std::move(*it));
   o.components_.erase(it);
+  o.volume_hooks_ = 0;
+  for (auto& c : o.components_) o.volume_hooks_ |= c->volume_hooks_;
 }
 
 // --- scenes -----------------------------------------------------------------------------------

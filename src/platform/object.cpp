@@ -243,6 +243,8 @@ void Object::set_position_and_rotation(Vec3 world_position, Quat world_rotation)
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
   if (c->id_.null()) c->id_ = world_for(engine_, this).acquire(c.get());
+  c->volume_hooks_ = c->declared_volume_hooks();
+  volume_hooks_ |= c->volume_hooks_;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (engine_) engine_->register_component(ref);

@@ -120,6 +120,8 @@ class Object {
     return ref;
   }
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The volume and contact hooks that some component of the object declares (see Component).
+  [[nodiscard]] std::uint8_t volume_hooks() const { return volume_hooks_; }
 
   /// First component of type T (a class or any interface) on this object, or null.
   template <class T>
@@ -186,6 +188,7 @@ class Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool torn_down_ = false;
+  std::uint8_t volume_hooks_ = 0;
 
   Vec3 local_position_;
   Quat local_rotation_;
