@@ -38,6 +38,11 @@ constexpr int kPushPasses = 4;
 enum class Where : std::uint8_t { None, Sorted, Long, Moving };
 enum class PairKind : std::uint8_t { Trigger, Contact };
 
+bool axis_aligned_box(const WorldShape& s) {
+  return s.kind == ShapeKind::Box && s.axis[0].y == 0 && s.axis[0].z == 0 && s.axis[1].x == 0 && s.axis[1].z == 0 &&
+         s.axis[2].x == 0 && s.axis[2].y == 0;
+}
+
 // The bit of Component::volume_hooks() for a trigger or contact event of a phase.
 std::uint8_t volume_hook_bit(bool trigger, Phase phase) {
   return static_cast<std::uint8_t>(1u << (static_cast<unsigned>(phase) + (trigger ? 0u : 3u)));
@@ -682,8 +687,17 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   const Volume* a = &vi;
   const Volume* b = &vj;
   if (vj.serial < vi.serial) std::swap(a, b);
-  Separation sep = physics_detail::separation(a->shape, b->shape);
-  if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
+  // Two boxes along the world axes overlap exactly when their bounds do: a trigger pair of them needs
+  // no separation (only contacts use its normal and point).
+  Separation sep;
+  if (trigger && axis_aligned_box(a->shape) && axis_aligned_box(b->shape)) {
+    if (a->lo.x > b->hi.x || b->lo.x > a->hi.x || a->lo.y > b->hi.y || b->lo.y > a->hi.y || a->lo.z > b->hi.z ||
+        b->lo.z > a->hi.z)
+      return;
+  } else {
+    sep = physics_detail::separation(a->shape, b->shape);
+    if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
+  }
   const PairKind kind = trigger ? PairKind::Trigger : PairKind::Contact;
   Pair& p = pairs.touch(a->serial, b->serial, static_cast<std::uint8_t>(kind));
   p.payload.sep = sep;

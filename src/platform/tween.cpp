@@ -387,7 +387,7 @@ int oscillation_points(int vibrato, float duration) {
 }
 }  // namespace
 
-Tweens::Tweens(Engine& engine) : engine_(engine) {}
+Tweens::Tweens(Engine& engine) : engine_(engine), world_(detail::pool_of(engine.world())) {}
 
 Tweens::~Tweens() = default;
 
@@ -694,7 +694,7 @@ void Tweens::tween_phase(float dt) {
     // through advance().
     if (s.fast) [[likely]] {
       const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
-      void* target = detail::resolve(s.target);
+      void* target = (world_ && s.target.world == world_->world()) ? world_->get(s.target) : detail::resolve(s.target);
       if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) [[likely]] {
         s.pass_time = time;
         // 0 < t < 1 here (at most rounding away from 1 for very long passes).

@@ -349,6 +349,7 @@ class Tweens final : public Service {
   void compact();
 
   Engine& engine_;
+  detail::SlotPool* world_ = nullptr;  // the engine's, where the targets are found (see handle.hpp)
   std::vector<std::unique_ptr<detail::TweenChunk>> chunks_;
   struct Active {
     detail::TweenSlot* slot;  // chunks never move
