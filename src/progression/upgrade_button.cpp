@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/core.hpp"
+#include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "platform/prefs.hpp"
 #include "platform/remote_config.hpp"
@@ -68,11 +69,12 @@ void UpgradeButton::LevelUp() {
   int price = cost();
   float bought = value();
   Main::GameData& game = Main::require(Main::CORE::DATA, "DATA");
-  game.Money(game.Money() - price);
+  game.Money(Main::SaturatingAdd(game.Money(), -static_cast<double>(price)));  // a negative price adds
   game.SaveMoney();
   engine::prefs(*engine()).set_float(upgradeName(), bought);
   Level(level + 1);
 
+  Main::Cue(Main::Cues::Purchase);
   Punch();
   // A listener that fails is logged; the others and the shop's refresh still run.
   OnUpgrade.invoke_each([this](auto&& call) { engine()->call_hook(*this, "OnUpgrade", call); });
