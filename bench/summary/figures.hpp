@@ -60,8 +60,8 @@ inline void keep(const T& value) {
 #define RAVELIO_FIGURE_CAT2(a, b) a##b
 #define RAVELIO_FIGURE_CAT(a, b) RAVELIO_FIGURE_CAT2(a, b)
 /// RAVELIO_FIGURE(rank, "name") { return {Result{...}}; }
-#define RAVELIO_FIGURE(rank, name)                                                               \
-  static std::vector<::summary::Result> RAVELIO_FIGURE_CAT(figure_, __LINE__)();                 \
-  static ::summary::Register RAVELIO_FIGURE_CAT(figure_reg_, __LINE__)(rank, name,               \
-                                                                       RAVELIO_FIGURE_CAT(figure_, __LINE__)); \
+#define RAVELIO_FIGURE(rank, name)                                               \
+  static std::vector<::summary::Result> RAVELIO_FIGURE_CAT(figure_, __LINE__)(); \
+  static ::summary::Register RAVELIO_FIGURE_CAT(figure_reg_, __LINE__)(          \
+      rank, name, RAVELIO_FIGURE_CAT(figure_, __LINE__));                        \
   static std::vector<::summary::Result> RAVELIO_FIGURE_CAT(figure_, __LINE__)()

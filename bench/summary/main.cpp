@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) wanted = wanted || f.name.find(argv[i]) != std::string::npos;
     if (!wanted) continue;
     for (const auto& r : f.measure()) {
-      std::printf("%-44s %10.2f %-12s", (f.name + (r.note.empty() ? "" : " (" + r.note + ")")).c_str(), r.value,
-                  r.unit.c_str());
+      std::printf("%-44s %10.2f %-12s", (f.name + (r.note.empty() ? "" : " (" + r.note + ")")).c_str(),
+                  r.value, r.unit.c_str());
       if (r.baseline > 0) {
         double ratio = r.value / r.baseline;
         std::printf("  %6.2fx %s (%.2f)", ratio, r.baseline_name.c_str(), r.baseline);

@@ -59,7 +59,8 @@ RAVELIO_FIGURE(30, "overlapping trigger pair, per step") {
     current.clear();
     for (int i = 0; i < kSensors; ++i) {
       const Box& b = boxes[static_cast<std::size_t>(i)];
-      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z && b.hi.z >= lo.z)
+      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z &&
+          b.hi.z >= lo.z)
         current.push_back(i);
     }
     stays += static_cast<std::size_t>(std::count_if(current.begin(), current.end(), [&](int i) {

@@ -42,16 +42,17 @@ RAVELIO_FIGURE(40, "float tween, per frame") {
   };
   std::vector<Plain> plain;
   for (Gauge* g : gauges) plain.push_back({g, 0, 1, 0, 1.5f});
-  double naive = fastest_ns(15, 100, [&] {
-                   for (Plain& p : plain) {
-                     p.time += kFrame;
-                     double cycle = p.time / p.duration;
-                     auto pass = static_cast<long>(cycle);
-                     float t = static_cast<float>(cycle - static_cast<double>(pass));
-                     if (pass & 1) t = 1 - t;
-                     p.gauge->value = p.from + (p.to - p.from) * ease_value(kDefaultEase, t);
-                   }
-                 }) /
+  double naive = fastest_ns(15, 100,
+                            [&] {
+                              for (Plain& p : plain) {
+                                p.time += kFrame;
+                                double cycle = p.time / p.duration;
+                                auto pass = static_cast<long>(cycle);
+                                float t = static_cast<float>(cycle - static_cast<double>(pass));
+                                if (pass & 1) t = 1 - t;
+                                p.gauge->value = p.from + (p.to - p.from) * ease_value(kDefaultEase, t);
+                              }
+                            }) /
                  kTweens;
   Result r;
   r.value = tween;

@@ -54,7 +54,8 @@ std::vector<float> play(std::uint64_t seed, int frames) {
   tpl->add_component<engine::BoxCollider>(Vec3{0.5f, 0.5f, 0.5f}).set_trigger(true);
   for (int i = 0; i < 30; ++i) {
     Object& crate = e.instantiate(*tpl, Vec3{engine::random::range(-2.0f, 2.0f), 0, 3.0f * i}, {});
-    engine::tweens(e).move(crate, crate.position() + Vec3{0, 1, 0}, engine::random::range(0.5f, 2.0f))
+    engine::tweens(e)
+        .move(crate, crate.position() + Vec3{0, 1, 0}, engine::random::range(0.5f, 2.0f))
         .set_loops(engine::kEndless, engine::LoopType::Yoyo);
   }
   Object& runner = e.create_object("runner");
