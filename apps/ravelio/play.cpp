@@ -10,11 +10,13 @@
 
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
-#include "content/game_scene.hpp"
+#include "content/game_session.hpp"
+#include "content/level_order.hpp"
 #include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
 #include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
@@ -45,7 +47,7 @@ struct Recording {
   int levels = 1;
   bool win = true;
   int width = engine::Screen::kDefaultWidth, height = engine::Screen::kDefaultHeight;  // pixels
-  std::map<std::pair<int, int>, std::vector<PilotAction>> input;  // (level, frame) -> input
+  Ravelio::Content::RecordedInput input;  // (level, frame) -> input
 };
 
 Ravelio::Content::RecordingHeader Header(const PlayOptions& o, engine::Vec2 screen) {
@@ -210,22 +212,36 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   }
 
   engine::log::Capture log;
-  engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
-  Ravelio::Content::RegisterGame(e);
+  Ravelio::Content::GameSession session(
+      {DataFolder(options.folders), options.folders.assets_dir, options.seed});
+  engine::Engine& e = session.engine();
+  // The scene plays a level it cannot build as an empty track until the time runs out: the level
+  // order (here, before the log says how the scene fell back), then every level the run can reach
+  // (below) are checked before anything is played.
+  const auto refused = [&err](const std::vector<engine::DataError>& faults) {
+    for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
+    return !faults.empty();
+  };
+  if (refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
+  if (refused(
+          Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
+    return kExitUsage;
 
-  Ravelio::Content::Autopilot pilot(options.seed);
+  if (replay)
+    session.UseRecording(std::move(replay->input));
+  else
+    session.UseAutopilot(options.seed);
   const float dt = 1.0f / static_cast<float>(options.fps);
   const auto playCap = static_cast<long long>(options.seconds * options.fps);
   const auto aroundCap = static_cast<long long>(kSecondsAroundALevel * options.fps);
   const bool showProgress = options.progress && options.levels > 1;
-  std::vector<PilotAction> actions;
 
-  e.load_scene_now(Ravelio::Content::kGameScene);
+  session.Restart();  // the game scene, loaded now
   // A replay plays on the recorded screen: steering reads the finger's share of its width. The page
   // sizes its screen after the scene's load, before its first frame; so does this.
   auto& screen = e.service<engine::Screen>();
@@ -235,13 +251,12 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
-    e.tick(dt);
+    session.Step(dt);
     PassOnTheLog(log, err, options.verbose);
     if (!CORE::LEVELMANAGER || !CORE::DATA) {
       err << "ravelio: the game scene did not start (see the log above)\n";
       return kExitFailure;
     }
-    const engine::Component* scene = CORE::LEVELMANAGER.get();
     Track t;
     t.report.level = CORE::LEVELMANAGER->currentLevel + 1;
     t.report.fps = options.fps;
@@ -249,32 +264,31 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (showProgress)
       err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  "
           << std::flush;
-    for (int frame = 1;; ++frame) {
-      actions.clear();
-      if (replay) {
-        if (auto it = replay->input.find({n, frame}); it != replay->input.end()) actions = it->second;
-      } else {
-        pilot.Decide(e, actions);
-      }
-      for (const auto& a : actions) {
-        if (record.is_open()) record << Ravelio::Content::RecordingActionLine(n, frame, a) << "\n";
-        if (!Ravelio::Content::Apply(e, a) && replay) {
-          err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
-              << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "
-              << "another game or another start)\n";
+    for (;;) {
+      const Ravelio::Content::SessionFrame f = session.Step(dt, [&](const Ravelio::Content::SessionFrame& f) {
+        if (record.is_open())
+          for (const auto& a : *f.input) record << Ravelio::Content::RecordingActionLine(n, f.frame, a) << "\n";
+        if (replay && !f.unapplied.empty()) {
+          for (const PilotAction* a : f.unapplied)
+            err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << f.frame
+                << ": the recorded press of '" << a->target << "' finds no button to press (a recording of "
+                << "another game or another start)\n";
           status = kExitFailure;
+          return false;
         }
-      }
+        const GameStates state = CORE::DATA->GameState();
+        if (t.started && !t.ended && Running(state) && (!options.win || f.frame - t.startFrame >= playCap))
+          CORE::LEVELMANAGER->GameOver();  // given up
+        return true;
+      });
       if (status != kExitOk) break;
-      const GameStates state = CORE::DATA->GameState();
-      if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
-        CORE::LEVELMANAGER->GameOver();  // given up
-      e.tick(dt);
       PassOnTheLog(log, err, options.verbose);
+      const int frame = f.frame;
 
-      if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
-        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
-        t.report.highScore = store.get_int("HIGH_SCORE", 0);
+      if (f.sceneEnded) {  // the next scene came: the level is over
+        t.report.money =
+            CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
+        t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
         if (!t.started) t.report.moneyEarned = 0;
         out << (options.json ? JsonLine(t.report) : TextLine(t.report)) << "\n" << std::flush;
