@@ -13,6 +13,7 @@
 #include "content/multiplier_gates.hpp"
 #include "content/obstacle_templates.hpp"
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "content/spin_wheel_screen.hpp"
 #include "content/stone_stack.hpp"
 #include "content/upgrade_shop.hpp"
@@ -80,7 +81,9 @@ void GiveStartingStone(Object& rig) {
     return;
   }
   Object& o = hand->stoneSlots.front()->create_child("StartStone");
-  o.add_component<engine::MeshRenderer>("stone_0");
+  auto& look = o.add_component<engine::MeshRenderer>("stone_0");
+  look.set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});  // as a stack's stone
+  look.set_shared_material(Paint("Stone", StoneColor(0)));
   auto& stone = o.add_component<PlayerController::HandStoneController>();
   stone.stoneLevel = 0;
   stone.slotID = 0;
@@ -202,7 +205,11 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 
   Object& fx = managers.create_child("FX");
   fx.add_component<Main::FXManager>();
-  for (const char* name : kFeedbackNames) fx.create_child(name).add_component<engine::FeedbackPlayer>();
+  for (const char* name : kFeedbackNames) {
+    auto& player = fx.create_child(name).add_component<engine::FeedbackPlayer>();
+    // A win throws confetti where a front end can draw it.
+    if (std::string_view(name) == "OnWin") player.steps.emplace_back("confetti");
+  }
 
   Object& level_root = e.create_object("LevelEditor");
   Object& level_parent = e.create_object("Level");
