@@ -17,7 +17,7 @@ namespace {
 using engine::Object;
 
 const engine::Color kBoxColors[] = {
-    {0.3f, 0.36f, 0.48f}, {0.26f, 0.4f, 0.6f}, {0.24f, 0.46f, 0.7f}, {0.22f, 0.52f, 0.8f}};
+    {0.55f, 0.62f, 0.72f}, {0.45f, 0.62f, 0.82f}, {0.35f, 0.62f, 0.9f}, {0.25f, 0.62f, 0.98f}};
 const engine::Color kPieceColors[] = {
     {0.55f, 0.85f, 0.3f}, {0.95f, 0.85f, 0.2f}, {1.0f, 0.6f, 0.15f}, {0.95f, 0.3f, 0.25f}};
 

@@ -46,7 +46,8 @@ TEST_F(TrackLooksTest, StationCellsLightUpWithTheLevel) {
   EXPECT_EQ(shown(2), cells->dark);
 
   // The cells are drawn only: nothing on them takes part in physics.
-  for (const auto& cell : cells->cells) EXPECT_TRUE(cell->object().get_components<engine::Collider>().empty());
+  for (const auto& cell : cells->cells)
+    EXPECT_TRUE(cell->object().get_components<engine::Collider>().empty());
 }
 
 TEST_F(TrackLooksTest, AGateThePlayerPassedBySinksAndOneBehindTheStartStays) {

@@ -299,12 +299,11 @@ export class World {
   }
 
   // A "confetti" step among the frame's effects (the game's win) starts a shower in front of the
-  // camera; each piece falls and turns on its own seed.
+  // camera, which moves with it; each piece falls and turns on its own seed.
   drawConfetti(v, s, texts, dt) {
     for (let k = 0; k < s.effectCount; ++k)
       if (/(^|\n)\s*confetti\s*($|\n)/i.test(texts[v[s.effects + k]] ?? '')) {
         this.confettiAge = 0;
-        this.confettiAt = this.a.set(0, -0.5, -7).applyMatrix4(this.camera.matrixWorld).clone();
       }
     if (this.confettiAge > CONFETTI.seconds) { this.confetti.show(0); return; }
     this.confettiAge += dt;
@@ -316,9 +315,9 @@ export class World {
       const speed = 6 + 6 * h2, angle = h1 * Math.PI * 2;
       // Thrown up and out, slowed by the air, then drifting down.
       const spread = (1 - Math.exp(-2 * t)) / 2;
-      this.a.set(this.confettiAt.x + Math.cos(angle) * speed * spread * 1.2,
-                 this.confettiAt.y + speed * spread * 1.6 - 1.6 * t,
-                 this.confettiAt.z + Math.sin(angle) * speed * spread);
+      // In front of the camera, wherever it looks (the next level may start while it falls).
+      this.a.set(Math.cos(angle) * speed * spread * 1.2, speed * spread * 1.6 - 1.6 * t - 0.5,
+                 -7 + Math.sin(angle) * speed * spread).applyMatrix4(this.camera.matrixWorld);
       this.q.setFromAxisAngle(this.b.set(h1 - 0.5, h2 - 0.5, h3 - 0.5).normalize(), t * (4 + 6 * h3));
       this.m.compose(this.a, this.q, this.s.set(1, 1, 1));
       mesh.setMatrixAt(i, this.m);
