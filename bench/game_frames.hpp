@@ -1,6 +1,6 @@
 #pragma once
 // The same frames of the game for the native benchmarks and the browser build's frame cost: the
-// densest of the game's levels, played by the autopilot half-way down its track with the late-game
+// densest of the game's levels (the one that builds the most components), played by the autopilot half-way down its track with the late-game
 // upgrades, then the hand held in place there, so that every frame after the set-up is a mid-run
 // frame (beams firing, pieces in reach) and runs the same in every build.
 #include <filesystem>
@@ -30,10 +30,12 @@ class GameFrames {
   }
   void tick() { engine_.tick(kFrame); }
   [[nodiscard]] engine::Engine& engine() { return engine_; }
-  /// The level played (its index among the game's level files).
+  /// The level played (its index among the game's level files; level_number() numbers it from 1).
   [[nodiscard]] int level() const { return level_; }
   /// Objects of the level.
   [[nodiscard]] std::size_t objects() { return engine_.find("Level")->child_count(); }
+  /// Components of the level's objects.
+  [[nodiscard]] std::size_t components() { return components_of_level(engine_); }
 
  private:
   static engine::EngineConfig config(const std::filesystem::path& data, const std::filesystem::path& assets) {

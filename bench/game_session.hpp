@@ -1,6 +1,6 @@
 #pragma once
 // The authored game for benchmarks: a real engine on the repository's assets with a fresh data folder,
-// a level played by the autopilot, and the densest of the game's levels.
+// a level played by the autopilot, and the densest of the game's levels (the most components).
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "core/level_manager.hpp"
 #include "level/level_data.hpp"
 #include "platform/engine.hpp"
+#include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/store.hpp"
 #include "player/player_controller_sm.hpp"
@@ -39,18 +40,8 @@ inline void store_bought_upgrades(const std::filesystem::path& data) {
   s.set_float("Fire Range", 17);
 }
 
-/// The index of the game's level file with the most objects.
-inline int densest_level(engine::Engine& e) {
-  int best = 0;
-  std::size_t most = 0;
-  const auto paths = e.resources().list<Ravelio::Tools::LevelEditor::LevelData>("Levels");
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const auto data =
-        e.resources().load<Ravelio::Tools::LevelEditor::LevelData>("Levels/Level " + std::to_string(i));
-    if (data && data->levelObjects.size() > most) most = data->levelObjects.size(), best = int(i);
-  }
-  return best;
-}
+/// Levels are numbered from 1, as the game shows them; files and indices count from 0.
+inline int level_number(int index) { return index + 1; }
 
 /// Level `index` of the game's levels, whatever the stored progress.
 inline Ravelio::Content::LevelSource level(int index) {
@@ -58,6 +49,35 @@ inline Ravelio::Content::LevelSource level(int index) {
   source.customLevel = true;
   source.customLevelNo = index;
   return source;
+}
+
+/// The components under the scene's level root.
+inline std::size_t components_of_level(engine::Engine& e) {
+  const engine::Object* root = e.find("Level");
+  return root ? root->get_components_in_children<engine::Component>(true).size() : 0;
+}
+
+/// The components of level `index` once the game scene has built it: what a frame's work grows
+/// with (a record of the file can build one piece or a whole row of them).
+inline std::size_t level_components(const std::filesystem::path& assets, int index) {
+  engine::log::Capture quiet;  // the scene's start-up notes are not the point here
+  engine::Engine e(engine::EngineConfig{fresh_data("count"), assets, 1});
+  Ravelio::Content::RegisterGame(e, level(index));
+  e.load_scene_now(Ravelio::Content::kGameScene);
+  e.tick(kFrame);
+  return components_of_level(e);
+}
+
+/// The index of the game's level that builds the most components.
+inline int densest_level(engine::Engine& e) {
+  int best = 0;
+  std::size_t most = 0;
+  const auto count = e.resources().list<Ravelio::Tools::LevelEditor::LevelData>("Levels").size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t n = level_components(e.config().assets_dir, int(i));
+    if (n > most) most = n, best = int(i);
+  }
+  return best;
 }
 
 /// Runs the started level with the autopilot until the hand is `fraction` of the way to the finish line.

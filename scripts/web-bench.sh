@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the browser build, printed (not asserted): page load to first frame in headless
-# chromium, the frame cost of the same frames of play in WebAssembly (node) against native, the
-# .wasm size raw and gzipped, and the one-file export's size.
+# chromium, the frame cost (engine tick, view, both) of the same frames of play in WebAssembly (node)
+# against native, on the level that builds the most components, mid-run; the page's own frame and
+# drawing on that level mid-run and at the finish; the .wasm size raw and gzipped, and the one-file
+# export's size. Levels are numbered from 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --web --browser

@@ -11,9 +11,11 @@
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
 #include "content/game_scene.hpp"
+#include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
@@ -42,27 +44,12 @@ struct Recording {
   int fps = 60;
   int levels = 1;
   bool win = true;
+  int width = engine::Screen::kDefaultWidth, height = engine::Screen::kDefaultHeight;  // pixels
   std::map<std::pair<int, int>, std::vector<PilotAction>> input;  // (level, frame) -> input
 };
 
-std::string Header(const PlayOptions& o) {
-  return "{\"ravelio\":\"record\",\"version\":1,\"seed\":" + std::to_string(o.seed) +
-         ",\"fps\":" + std::to_string(o.fps) + ",\"levels\":" + std::to_string(o.levels) + ",\"result\":\"" +
-         (o.win ? "win" : "lose") + "\"}";
-}
-
-std::string ActionLine(int level, int frame, const PilotAction& a) {
-  nlohmann::ordered_json j;
-  j["level"] = level;
-  j["frame"] = frame;
-  j["action"] = Ravelio::Content::PilotActionName(a.kind);
-  if (a.kind == PilotAction::Kind::Click) {
-    j["target"] = a.target;
-  } else if (a.kind != PilotAction::Kind::TouchUp) {
-    j["x"] = a.position.x;
-    j["y"] = a.position.y;
-  }
-  return j.dump();
+Ravelio::Content::RecordingHeader Header(const PlayOptions& o, engine::Vec2 screen) {
+  return {o.seed, o.fps, o.levels, o.win, int(screen.x), int(screen.y)};
 }
 
 template <class T>
@@ -112,6 +99,16 @@ Recording ReadRecording(const std::filesystem::path& file) {
         if (result != "win" && result != "lose")
           throw engine::DataError("expected \"win\" or \"lose\"").in_field("result");
         r.win = result == "win";
+        if (const auto screen = j.find("screen"); screen != j.end()) {
+          if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+              !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
+              (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > 100000 ||
+              (*screen)[1].get<long long>() > 100000)
+            throw engine::DataError("expected [width, height] in whole pixels, got " + screen->dump())
+                .in_field("screen");
+          r.width = (*screen)[0].get<int>();
+          r.height = (*screen)[1].get<int>();
+        }
         header = true;
         continue;
       }
@@ -210,7 +207,6 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       err << "ravelio: cannot write the recording '" << options.record.string() << "'\n";
       return kExitFailure;
     }
-    record << Header(options) << "\n";
   }
 
   engine::log::Capture log;
@@ -230,6 +226,12 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   std::vector<PilotAction> actions;
 
   e.load_scene_now(Ravelio::Content::kGameScene);
+  // A replay plays on the recorded screen: steering reads the finger's share of its width. The page
+  // sizes its screen after the scene's load, before its first frame; so does this.
+  auto& screen = e.service<engine::Screen>();
+  if (replay) screen.set_size(replay->width, replay->height);
+  if (record.is_open())
+    record << Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())) << "\n";
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
@@ -255,7 +257,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
         pilot.Decide(e, actions);
       }
       for (const auto& a : actions) {
-        if (record.is_open()) record << ActionLine(n, frame, a) << "\n";
+        if (record.is_open()) record << Ravelio::Content::RecordingActionLine(n, frame, a) << "\n";
         if (!Ravelio::Content::Apply(e, a) && replay) {
           err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
               << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "

@@ -1,24 +1,30 @@
 #include "apps/web/web_game.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "content/game_scene.hpp"
+#include "content/run_recording.hpp"
 #include "content/upgrade_shop.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
 #include "core/ui_manager.hpp"
+#include "platform/ads.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui.hpp"
+#include "player/player_controller_sm.hpp"
 
 namespace web {
 namespace {
 
-const engine::Object* find_tagged(const engine::Object& o, std::string_view tag) {
+template <class O>
+O* find_tagged(O& o, std::string_view tag) {
   if (!o.active_in_hierarchy()) return nullptr;
   if (o.compare_tag(tag)) return &o;
   for (const auto& child : o.children())
@@ -39,41 +45,148 @@ WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_di
 }
 
 void WebGame::frame(float dt, int steps) {
-  dt = std::clamp(dt, 0.0f, kMaxFrame);
-  for (int i = 0; i < std::max(steps, 1); ++i) {
-    // The autopilot decides from the second frame of a scene on: the first builds the level.
-    if (pilot_ && engine_->time().frame_count > 0) {
-      actions_.clear();
-      pilot_->Decide(*engine_, actions_);
-      for (const auto& action : actions_) Ravelio::Content::Apply(*engine_, action);
-    }
-    engine_->tick(dt);
-    most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
-  }
+  for (int i = 0; i < std::max(steps, 1); ++i) tick(dt);
   view_.build();
 }
 
+void WebGame::tick(float dt) {
+  using Ravelio::Main::CORE;
+  dt = std::clamp(dt, 0.0f, kMaxFrame);
+  if (scene_frame_ > 0) {
+    if (pilot_) {
+      actions_.clear();
+      pilot_->Decide(*engine_, actions_);
+      pending_.insert(pending_.end(), actions_.begin(), actions_.end());
+    }
+    for (const auto& action : pending_) {
+      recorded_ += Ravelio::Content::RecordingActionLine(run_level_, scene_frame_, action);
+      recorded_ += '\n';
+      last_input_level_ = run_level_;
+      Ravelio::Content::Apply(*engine_, action);
+    }
+    pending_.clear();
+  } else if (run_level_ == 1) {
+    first_screen_ = engine_->service<engine::Screen>().size();
+  }
+  engine_->tick(dt);
+  most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
+  const void* scene = CORE::LEVELMANAGER.get();
+  if (scene_frame_ == 0) {
+    scene_ = scene;
+    scene_frame_ = 1;
+  } else if (scene != scene_) {  // the next scene came: the next level of the run
+    ++run_level_;
+    scene_frame_ = 0;
+  } else {
+    ++scene_frame_;
+  }
+}
+
 void WebGame::pointer(PointerKind kind, int id, float x, float y) {
-  auto& input = engine_->service<engine::Input>();
+  using Ravelio::Content::PilotAction;
   const engine::Vec2 at{x, y};
   switch (kind) {
     case PointerKind::Hover:
-      input.set_pointer(at);
+      engine_->service<engine::Input>().set_pointer(at);
       break;
     case PointerKind::Down:
-      input.touch_down(id, at);
+      if (finger_ >= 0) break;
+      finger_ = id;
+      pending_.push_back({PilotAction::Kind::TouchDown, at, {}});
       break;
     case PointerKind::Move:
-      input.touch_move(id, at);
+      if (id == finger_) pending_.push_back({PilotAction::Kind::TouchMove, at, {}});
       break;
     case PointerKind::Up:
-      input.touch_move(id, at);
-      input.touch_up(id);
+      if (id != finger_) break;
+      finger_ = -1;
+      pending_.push_back({PilotAction::Kind::TouchMove, at, {}});
+      pending_.push_back({PilotAction::Kind::TouchUp, {}, {}});
       break;
     case PointerKind::Scroll:
-      input.scroll(y);
+      engine_->service<engine::Input>().scroll(y);
       break;
   }
+}
+
+bool WebGame::press(int index) {
+  engine::Selectable* control = view_.control(index);
+  if (!control || !control->is_interactable()) return false;
+  if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) return toggle->press();
+  if (!dynamic_cast<engine::Button*>(control)) return false;
+  pending_.push_back(
+      {Ravelio::Content::PilotAction::Kind::Click, {}, Ravelio::Content::ObjectPath(control->object())});
+  return true;
+}
+
+std::string WebGame::recording() const {
+  Ravelio::Content::RecordingHeader header;
+  header.seed = seed_;
+  header.fps = static_cast<int>(std::lround(1.0f / kStep));
+  header.levels = last_input_level_;
+  header.width = static_cast<int>(first_screen_.x);
+  header.height = static_cast<int>(first_screen_.y);
+  return Ravelio::Content::RecordingHeaderLine(header) + "\n" + recorded_;
+}
+
+// The page's ads: each shown ad waits for the page's answer.
+class WebGame::PageAds : public engine::RewardedAdProvider {
+ public:
+  explicit PageAds(std::function<void(int)> show) : show_(std::move(show)) {}
+  void show(std::function<void(bool)> finished) override {
+    const int id = next_++;
+    waiting_.emplace(id, std::move(finished));
+    show_(id);
+  }
+  void finish(int id, bool earned) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    auto finished = std::move(it->second);
+    waiting_.erase(it);
+    finished(earned);
+  }
+
+ private:
+  std::function<void(int)> show_;
+  std::map<int, std::function<void(bool)>> waiting_;
+  int next_ = 1;
+};
+
+void WebGame::use_page_ads(std::function<void(int id)> show) {
+  auto ads = std::make_unique<PageAds>(std::move(show));
+  page_ads_ = ads.get();
+  engine_->service<engine::RewardedAds>().set_provider(std::move(ads));
+}
+
+void WebGame::ad_finished(int id, bool earned) {
+  if (page_ads_) page_ads_->finish(id, earned);
+}
+
+float WebGame::progress() {
+  using Ravelio::Main::CORE;
+  auto* hand = Ravelio::PlayerController::PlayerControllerSM::instance.get();
+  if (!hand) return 0;
+  const void* scene = CORE::LEVELMANAGER.get();
+  if (scene != progress_scene_) {
+    progress_scene_ = scene;
+    start_z_ = hand->object().position().z;
+    finish_line_ = {};
+    for (const auto& root : engine_->roots())
+      if (engine::Object* line = find_tagged(*root, "Finish")) {
+        finish_line_ = engine::Ref<engine::Object>(*line);
+        break;
+      }
+  }
+  const engine::Object* line = finish_line_.get();
+  if (!line) return 0;
+  const float length = line->position().z - start_z_;
+  if (length <= 0) return 0;
+  return std::clamp((hand->object().position().z - start_z_) / length, 0.0f, 1.0f);
+}
+
+int WebGame::game_state() const {
+  using Ravelio::Main::CORE;
+  return CORE::DATA ? static_cast<int>(CORE::DATA->GameState()) : -1;
 }
 
 void WebGame::set_autopilot(bool on) {
@@ -83,7 +196,8 @@ void WebGame::set_autopilot(bool on) {
     return;
   }
   pilot_.reset();
-  Ravelio::Content::Apply(*engine_, {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
+  if (!engine_->service<engine::Input>().fingers().empty())
+    pending_.push_back({Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
 
 void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }

@@ -4,6 +4,7 @@
 // keeps the scene's view for the page to draw. Plain C++: the bindings to the page live in main.cpp.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,20 +28,37 @@ class WebGame {
   /// Builds the engine over `data_dir` and `assets_dir` and loads the game scene.
   WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed);
 
+  /// The page's frame duration: the game always advances in steps of this length (seconds).
+  static constexpr float kStep = 1.0f / 60;
+
   /// Runs `steps` frames of `dt` seconds each (dt clamped to 0..kMaxFrame; steps above 1 speed the
   /// game up), then rebuilds the view.
   void frame(float dt, int steps = 1);
+  /// One frame of `dt` seconds (clamped as above) without rebuilding the view: the input given since
+  /// the last frame is applied (and recorded), then the engine ticks. A scene's first frame, which
+  /// builds its level, takes no input: what comes meanwhile waits for the next frame.
+  void tick(float dt = kStep);
+  /// Rebuilds the view from the scene.
+  void build_view() { view_.build(); }
   [[nodiscard]] const SceneView& view() const { return view_; }
   SceneView& view() { return view_; }
 
-  /// A pointer event in the engine's screen pixels (origin bottom-left). Fingers and the mouse both
-  /// arrive as touches, so that a mouse drag steers like a finger; Hover moves the pointer only;
-  /// Scroll takes `y` as the wheel's movement (positive up).
+  /// A pointer event in the engine's screen pixels (origin bottom-left), applied at the next frame.
+  /// Fingers and the mouse both arrive as the game's one finger, so that a mouse drag steers like a
+  /// finger: the pointer that touches while none is down is the finger until it lifts; the others
+  /// are left out. Hover moves the pointer only; Scroll takes `y` as the wheel's movement (positive
+  /// up); neither is recorded.
   void pointer(PointerKind kind, int id, float x, float y);
   /// The drawing surface's size in pixels.
   void resize(int width, int height);
-  /// Presses control `index` of the last view (see SceneView::press).
-  bool press(int index) { return view_.press(index); }
+  /// Presses control `index` of the last view: a button is clicked at the next frame (and recorded),
+  /// a toggle at once (settings are no part of a run). False for no active, interactable control.
+  bool press(int index);
+
+  /// The run so far as a recording (content/run_recording.hpp) that `ravelio play --replay` plays
+  /// identically, from a data folder holding the progress the page started with: every input
+  /// applied since the game scene was first loaded, up to the last level that took any.
+  [[nodiscard]] std::string recording() const;
 
   /// Lets the game's autopilot play in the player's place (a demo, and the browser test's way to
   /// finish a level): it gives each frame's finger and presses before the tick. Switched off, its
@@ -54,6 +72,16 @@ class WebGame {
   /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays, the frame
   /// count.
   [[nodiscard]] std::string status() const;
+
+  /// The hand's way to the finish line, 0 at its start to 1 there (0 when either is missing).
+  [[nodiscard]] float progress();
+  /// The game state (GameStates as a number; -1 before the game data exists).
+  [[nodiscard]] int game_state() const;
+
+  /// Lets the page show the rewarded ads: `show(id)` asks it to show ad `id`, and the page answers
+  /// with ad_finished(id, earned). Without it the engine's stand-in ad plays.
+  void use_page_ads(std::function<void(int id)> show);
+  void ad_finished(int id, bool earned);
 
   /// Log entries written since the last call (the page prints them to its console).
   [[nodiscard]] const std::vector<engine::log::Entry>& log_entries() const { return log_.entries(); }
@@ -69,6 +97,23 @@ class WebGame {
   std::vector<Ravelio::Content::PilotAction> actions_;
   std::uint64_t seed_;
   int most_fingers_ = 0;
+  // Input waiting for the next frame, and the page's pointer that is the finger (-1: none).
+  std::vector<Ravelio::Content::PilotAction> pending_;
+  int finger_ = -1;
+  // Where the run is, counted as the command line counts it: its level (from 1), the frame since
+  // that level's scene was loaded, and that scene's level manager.
+  int run_level_ = 1;
+  int scene_frame_ = 0;
+  const void* scene_ = nullptr;
+  engine::Vec2 first_screen_;  // the screen at the first frame
+  // The run's extent for progress(), found once per scene: the hand's start and the finish line.
+  const void* progress_scene_ = nullptr;
+  float start_z_ = 0;
+  engine::Ref<engine::Object> finish_line_;
+  class PageAds;
+  PageAds* page_ads_ = nullptr;  // owned by the engine's RewardedAds
+  std::string recorded_;         // the input lines so far
+  int last_input_level_ = 1;     // the last level of the run that took input
 };
 
 }  // namespace web

@@ -213,9 +213,9 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
     down_ = true;
     return;
   }
-  // The finger's move becomes the hand's in this frame: x += pixels × frame time × sensitivity.
+  // The finger's move becomes the hand's in this frame: x += pixels / screen width × sensitivity.
   const float dt = e.time().delta_time > 0 ? e.time().delta_time : 1.0f / 60;
-  const float perPixel = dt * hand->sensivity;
+  const float perPixel = hand->sensivity / std::max(screen.x, 1.0f);
   if (perPixel <= 0) return;
   const float x = hand->object().local_position().x;
   float dx = std::clamp(TargetX(e) - x, -kLateralSpeed * dt, kLateralSpeed * dt);

@@ -5,6 +5,7 @@
 
 #include "content/battery_stations.hpp"
 #include "content/designer_tables.hpp"
+#include "content/feedback_effects.hpp"
 #include "content/finish_area.hpp"
 #include "content/game_flow.hpp"
 #include "content/hand_evolve_gate.hpp"
@@ -205,10 +206,11 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 
   Object& fx = managers.create_child("FX");
   fx.add_component<Main::FXManager>();
-  for (const char* name : kFeedbackNames) {
-    auto& player = fx.create_child(name).add_component<engine::FeedbackPlayer>();
-    // A win throws confetti where a front end can draw it.
-    if (std::string_view(name) == "OnWin") player.steps.emplace_back("confetti");
+  for (const FeedbackEffect& effect : kFeedbackEffects) {
+    std::vector<std::string> steps;
+    for (std::string_view step : effect.steps)
+      if (!step.empty()) steps.emplace_back(step);
+    fx.create_child(std::string(effect.name)).add_component<engine::FeedbackPlayer>(std::move(steps), effect.duration);
   }
 
   Object& level_root = e.create_object("LevelEditor");

@@ -182,7 +182,7 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   player.add_component<engine::Rigidbody>().set_kinematic(true);
   hand.minSwipeClamp = -3;
   hand.maxSwipeClamp = 3;
-  hand.sensivity = 0.4f;
+  hand.sensivity = 4.5f;  // a third of the screen's width steers one lane (1.5 units)
   hand.moveSpeed = 2;
   hand.handEvolveGateIncraseValuePower = 1;
   hand.fireRate = 1;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/debug_options.hpp"
+#include "core/fx_manager.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
@@ -141,6 +142,7 @@ bool GameData::Earn(float amount) {
   if (LevelEnded(gameState)) return false;
   Money(SaturatingAdd(money, static_cast<double>(amount)));
   SaveMoney();
+  if (amount > 0) Cue(Cues::Coin);
   return true;
 }
 

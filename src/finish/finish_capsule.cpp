@@ -81,6 +81,7 @@ void FinishCapsule::ShakeIt() {
 void FinishCapsule::Explosion() {
   if (isExplode) return;
   isExplode = true;
+  Main::Cue(Main::Cues::CapsuleBurst);
   engine::Engine& e = *engine();
   engine::Object& self = object();
   self.set_layer(kBurstLayer);
@@ -120,6 +121,7 @@ void FinishCapsule::CreateParticle(Vec3 position) {
   pool.despawn(hit, kHitEffectSeconds);
   // A little above the hit and towards the hand, so that the burst shows in front of the capsule.
   hit.set_position(hit.position() + Vec3{0, 0.3f, 0} - Vec3{0, 0, 0.95f});
+  Main::Cue(Main::Cues::BeamHit);
 }
 
 }  // namespace Ravelio

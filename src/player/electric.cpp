@@ -1,5 +1,6 @@
 #include "player/electric.hpp"
 
+#include "core/fx_manager.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/stone_stack.hpp"
 #include "platform/physics.hpp"
@@ -134,6 +135,7 @@ void Electric::CreateParticle() {
   engine::Object& effect = pool.spawn(*hitParticle, transformPointB->position(), engine::Quat{});
   if (auto* ps = effect.get_component<engine::ParticleSystem>()) ps->play();
   pool.despawn(effect, kEffectLifetime);
+  Ravelio::Main::Cue(Ravelio::Main::Cues::BeamHit);
 }
 
 void Electric::CalculatePoints() { Ravelio::PlayerController::RedrawLightningLine(*this); }

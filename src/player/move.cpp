@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/core.hpp"
@@ -8,6 +9,7 @@
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
 #include "finish/money.hpp"
+#include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
@@ -188,7 +190,10 @@ void Move::HandleFingerTap(const engine::Finger& finger) {
   if (!hand) return;
   engine::Object& o = hand->object();
   engine::Vec3 p = o.local_position();
-  float x = p.x + finger.screen_delta().x * (hand->time().delta_time * hand->sensivity);
+  // The finger's share of the screen's width, not its pixels per frame: the same drag moves the hand
+  // as far on any screen, pixel ratio and frame rate.
+  const float width = std::max(float(hand->engine()->service<engine::Screen>().width()), 1.0f);
+  float x = p.x + finger.screen_delta().x / width * hand->sensivity;
   if (x < hand->minSwipeClamp)
     x = hand->minSwipeClamp;
   else if (x > hand->maxSwipeClamp)

@@ -51,7 +51,7 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   float maxSwipeClamp = 3;  ///< highest local x steering may reach
   float initMinSwipeClamp = 3;
   float initMaxSwipeClamp = 3;
-  float sensivity = 3;                        ///< steering factor
+  float sensivity = 3;                        ///< steering: world units per screen width of finger movement
   float moveSpeed = 3;                        ///< world units per second along the hand's forward axis
   float handEvolveGateIncraseValuePower = 0;  ///< factor on power for lightning hits on hand-evolve gates
   float extraSpeed = 0;

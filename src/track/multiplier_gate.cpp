@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/fx_manager.hpp"
 #include "level/limited_read.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -245,6 +246,7 @@ void MultiplierGate::CreateParticle(engine::Vec3 position) {
   if (auto* ps = copy.get_component_in_children<engine::ParticleSystem>()) ps->play();
   pool.despawn(copy, 3);
   copy.set_position(copy.position() + Vec3::up() * 0.4f - Vec3::forward() * 0.7f);
+  Main::Cue(Main::Cues::GateChange);
 }
 
 void MultiplierGate::VisualFeedback() {

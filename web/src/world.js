@@ -140,8 +140,11 @@ export class World {
     this.confettiAge = Infinity;
     this.coins = ground;  // the game's page sends the coins of a gold burst to the purse
     this.burstAges = new Map();  // seed -> age last seen: a burst younger than before has just started
+    this.burstAgesNext = new Map();
 
     this.labels = [];
+    this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
+    this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
     this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
     this.s = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
     this.time = 0;
@@ -196,7 +199,9 @@ export class World {
 
   // A gold burst (money paid out) sends a few coins from where it is to the purse.
   sendCoins(v, s) {
-    const seen = new Map();
+    if (s.burstCount === 0 && this.burstAges.size === 0) return;
+    const seen = this.burstAgesNext;  // two maps in turn: no allocation per frame
+    seen.clear();
     for (let k = 0; k < s.burstCount; ++k) {
       const at = s.bursts + BURST * k;
       const seed = v[at + 10], age = v[at + 3];
@@ -208,6 +213,7 @@ export class World {
       if (Math.abs(this.a.x) > 1 || Math.abs(this.a.y) > 1) continue;
       flyCoins(this.labelLayer, ((this.a.x + 1) / 2) * this.width, ((1 - this.a.y) / 2) * this.height);
     }
+    this.burstAgesNext = this.burstAges;
     this.burstAges = seen;
   }
 
@@ -335,15 +341,16 @@ export class World {
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
       const el = this.label(k);
+      if (!this.labelsShown) { hide(el); continue; }
       this.a.set(v[at], v[at + 1], v[at + 2]);
       const depth = -this.b.copy(this.a).applyMatrix4(cam.matrixWorldInverse).z;
       this.a.project(cam);
       if (depth <= cam.near || Math.abs(this.a.x) > 1.2 || Math.abs(this.a.y) > 1.2) {
-        el.style.display = 'none';
+        hide(el);
         continue;
       }
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (px < 4) { el.style.display = 'none'; continue; }
+      if (px < 4) { hide(el); continue; }
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
       let size = Math.min(px, this.height * MAX_LABEL_SCREEN);
       const text = texts[v[at + 8]] ?? '';
@@ -351,21 +358,32 @@ export class World {
       // its width is estimated from its longest line, without a layout pass per label.
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * longestLine(text)));
-      if (size < 4) { el.style.display = 'none'; continue; }
-      if (el.textContent !== text) el.textContent = text;
-      el.style.display = '';
-      el.style.fontSize = size.toFixed(1) + 'px';
-      el.style.color = rgba(v, at + 4);
-      const x = ((this.a.x + 1) / 2) * this.width, y = ((1 - this.a.y) / 2) * this.height;
-      el.style.transform = `translate(${x.toFixed(1)}px, ${y.toFixed(1)}px) translate(-50%, -50%)`;
+      if (size < 4) { hide(el); continue; }
+      // Only what changed is written: each write of a style costs the browser a style pass.
+      const last = el.last;
+      if (last.text !== text) { el.textContent = text; last.text = text; }
+      if (last.hidden) { el.style.display = ''; last.hidden = false; }
+      const fontSize = size.toFixed(1);
+      if (last.fontSize !== fontSize) { el.style.fontSize = fontSize + 'px'; last.fontSize = fontSize; }
+      if (!sameColour(last.colour, v, at + 4)) { el.style.color = rgba(v, at + 4); last.colour = [v[at + 4], v[at + 5], v[at + 6], v[at + 7]]; }
+      const centre = ((1 - this.a.y) / 2) * this.height;
+      if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
+      // Whole pixels: a label that moves less than one is not written again.
+      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
+      if (last.x !== x || last.y !== y) {
+        el.style.transform = `translate(${x}px, ${y}px) translate(-50%, -50%)`;
+        last.x = x;
+        last.y = y;
+      }
     }
-    for (let k = s.labelCount; k < this.labels.length; ++k) this.labels[k].style.display = 'none';
+    for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
   }
 
   label(k) {
     while (this.labels.length <= k) {
       const el = document.createElement('div');
       el.className = 'label';
+      el.last = { hidden: false };
       this.labelLayer.appendChild(el);
       this.labels.push(el);
     }
@@ -375,17 +393,25 @@ export class World {
 
 function fract(x) { return x - Math.floor(x); }
 
-// Coins that fly from (x, y) on the screen to the purse (the interface's "MoneyText"; the top right
-// corner without one), each a little later than the one before, and go.
+function hide(el) {
+  if (el.last.hidden) return;
+  el.style.display = 'none';
+  el.last.hidden = true;
+}
+const sameColour = (c, v, at) => c !== undefined && c[0] === v[at] && c[1] === v[at + 1] && c[2] === v[at + 2] && c[3] === v[at + 3];
+
+// Coins that fly from (x, y) on the screen to the purse (the top bar's, or the interface's
+// "MoneyText"; the top right corner without either), each a little later than the one before, and go.
 const COINS_PER_BURST = 5;
 function flyCoins(layer, x, y) {
-  const purse = document.querySelector('[data-name="MoneyText"]')?.getBoundingClientRect();
+  const purse = (document.querySelector('.topbar .purse .coin') ?? document.querySelector('.topbar .purse') ??
+                 document.querySelector('[data-name="MoneyText"]'))?.getBoundingClientRect();
   const box = layer.getBoundingClientRect();
   const tx = purse && purse.width > 0 ? purse.left - box.left + purse.width / 2 : box.width - 40;
   const ty = purse && purse.height > 0 ? purse.top - box.top + purse.height / 2 : 40;
   for (let i = 0; i < COINS_PER_BURST; ++i) {
     const coin = document.createElement('div');
-    coin.className = 'coin';
+    coin.className = 'flying-coin';
     layer.appendChild(coin);
     const dx = (i - (COINS_PER_BURST - 1) / 2) * 18;
     const flight = coin.animate([
