@@ -80,11 +80,15 @@ std::unique_ptr<Object> BuildStoneStack(const engine::Resources& resources) {
 
   // Lock pieces ring the cracked stone; the set-up shows those in use, and hits knock them off.
   Object& locks = root->create_child("LockPieces");
+  auto lock = Paint("Stone Lock", {0.25f, 0.22f, 0.2f});
   for (int i = 0; i < kLockPieces; ++i) {
     Object& piece = locks.create_child("LockPiece" + std::to_string(i));
     float x = -0.6f + 0.2f * float(i);
     piece.set_local_position({x, 0.9f + (i % 2 ? 0.35f : -0.35f), -0.45f});
-    piece.add_component<engine::MeshRenderer>("lock_piece");
+    // A small dark padlock on the stone's face.
+    auto& look = piece.add_component<engine::MeshRenderer>("lock_piece");
+    look.set_local_bounds({{}, {0.12f, 0.12f, 0.06f}});
+    look.set_shared_material(lock);
     piece.add_component<engine::Rigidbody>().set_kinematic(true);
     piece.set_active(false);
     stack.stoneLockPiece.push_back(&piece);
