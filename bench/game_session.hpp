@@ -1,15 +1,17 @@
 #pragma once
-// The authored game for benchmarks: a real engine on the repository's assets with a fresh data folder,
-// a level played by the autopilot, and the densest of the game's levels (the most components).
+// The authored game for benchmarks: a game session on the repository's assets with a fresh data
+// folder, a level played by the autopilot, and the densest of the game's levels (the most components).
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "content/autopilot.hpp"
 #include "content/game_scene.hpp"
+#include "content/game_session.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "level/level_data.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -36,8 +38,8 @@ inline std::filesystem::path fresh_data(const std::string& name) {
 /// Stores the last upgrade levels, as a late player has them.
 inline void store_bought_upgrades(const std::filesystem::path& data) {
   engine::KeyValueStore s(data);
-  s.set_float("Fire Rate", 0.5f);
-  s.set_float("Fire Range", 17);
+  s.set_float(Ravelio::Main::StoreKeys::kFireRate, 0.5f);
+  s.set_float(Ravelio::Main::StoreKeys::kFireRange, 17);
 }
 
 /// Levels are numbered from 1, as the game shows them; files and indices count from 0.
@@ -80,36 +82,49 @@ inline int densest_level(engine::Engine& e) {
   return best;
 }
 
-/// Runs the started level with the autopilot until the hand is `fraction` of the way to the finish line.
-inline void run_to(engine::Engine& e, float fraction) {
-  using Ravelio::PlayerController::PlayerControllerSM;
-  Ravelio::Content::Autopilot pilot(1);
-  std::vector<Ravelio::Content::PilotAction> actions;
-  const engine::Object* finish = nullptr;
-  for (auto* c : e.find_all<engine::Collider>())
-    if (c->object().compare_tag("Finish")) finish = &c->object();
-  const float goal = finish ? finish->position().z * fraction : 0;
-  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i) {
-    actions.clear();
-    pilot.Decide(e, actions);
-    for (const auto& a : actions) Ravelio::Content::Apply(e, a);
-    e.tick(kFrame);
-  }
+/// A session on `data` and the repository's assets whose game plays level `index` of the game's levels
+/// (the densest when `index` is negative); `played`, when given, receives the index.
+inline Ravelio::Content::GameSession session(const std::filesystem::path& data,
+                                             const std::filesystem::path& assets, int index,
+                                             int* played = nullptr) {
+  return Ravelio::Content::GameSession(engine::EngineConfig{data, assets, 1}, [&](engine::Engine& e) {
+    Ravelio::Content::RegisterGame(e);
+    const int chosen = index < 0 ? densest_level(e) : index;
+    if (played) *played = chosen;
+    Ravelio::Content::RegisterGame(e, level(chosen));
+  });
 }
 
-/// Plays the loaded level with the autopilot until it has ended; returns the frames played.
-inline int play_level(engine::Engine& e, Ravelio::Content::Autopilot& pilot,
-                      std::vector<Ravelio::Content::PilotAction>& actions) {
+/// Loads the game scene, builds its level (its first frame) and starts it.
+inline void start_level(Ravelio::Content::GameSession& s) {
+  s.Restart();
+  s.Step(kFrame);
+  Ravelio::Main::CORE::LEVELMANAGER->StartGame();
+}
+
+/// Runs the started level with the autopilot until the hand is `fraction` of the way to the finish line;
+/// then the input is left to the caller (the finger stays where it is).
+inline void run_to(Ravelio::Content::GameSession& s, float fraction) {
+  using Ravelio::PlayerController::PlayerControllerSM;
+  const engine::Object* finish = nullptr;
+  for (auto* c : s.engine().find_all<engine::Collider>())
+    if (c->object().compare_tag(Ravelio::Main::Tags::kFinish)) finish = &c->object();
+  const float goal = finish ? finish->position().z * fraction : 0;
+  s.UseAutopilot(1);
+  for (int i = 0; i < 60 * 300 && PlayerControllerSM::instance->object().position().z < goal; ++i)
+    s.Step(kFrame);
+  s.UseOutsideInput();
+}
+
+/// Plays the started level with the session's input until it has ended; returns the frames played.
+inline int play_level(Ravelio::Content::GameSession& s) {
   using Ravelio::Main::CORE;
   using Ravelio::Main::GameStates;
   int frames = 0;
   for (;; ++frames) {
-    const GameStates s = CORE::DATA->GameState();
-    if (s == GameStates::Win || s == GameStates::Fail || frames > 60 * 600) return frames;
-    actions.clear();
-    pilot.Decide(e, actions);
-    for (const auto& a : actions) Ravelio::Content::Apply(e, a);
-    e.tick(kFrame);
+    const GameStates state = CORE::DATA->GameState();
+    if (state == GameStates::Win || state == GameStates::Fail || frames > 60 * 600) return frames;
+    s.Step(kFrame);
   }
 }
 

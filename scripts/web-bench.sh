@@ -13,8 +13,8 @@ log=build/web/build.log
 cmake --build build/web --target ravelio_frame_cost >> "$log" 2>&1 || { echo "web-bench: see $log" >&2; exit 1; }
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=OFF > /dev/null
 cmake --build build/release --target ravelio_frame_cost > /dev/null
-native=$(build/release/apps/web/ravelio_frame_cost assets 1000)
-wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 1000)
+native=$(build/release/bench/frame_cost/ravelio_frame_cost assets 1000)
+wasm=$(node --no-experimental-fetch build/web/bench/frame_cost/ravelio_frame_cost.js /assets 1000)
 echo "$native"
 echo "$wasm"
 figure() { sed -nE "s/^$2: ([0-9.]+) us.*/\1/p" <<< "$1"; }

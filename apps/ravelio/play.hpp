@@ -29,6 +29,10 @@
 // The game's log: its errors go to `err` as "error: ..." lines, its warnings and messages too with
 // `verbose`.
 //
+// Before the first level: the level order and the levels the run can reach are checked
+// (content/level_order.hpp); a fault is bad data (kExitUsage), named by file, record and field, and
+// nothing is played.
+//
 // Data folder: when the store cannot write there, Play says so on `err` before the first level, and
 // returns kExitFailure at the end because the progress of the run was lost. A scene that does not
 // start, or a level that never gets to its next scene, fails the run with kExitFailure.

@@ -99,6 +99,7 @@ void pointer(int kind, int id, float x, float y) {
 void resize(int width, int height) { game->resize(width, height); }
 void autopilot(bool on) { game->set_autopilot(on); }
 std::string status() { return game->status(); }
+std::string layout() { return web::WebGame::Layout(); }
 float progress() { return game->progress(); }
 int game_state() { return game->game_state(); }
 void ad_finished(int id, bool earned) { game->ad_finished(id, earned); }
@@ -121,6 +122,7 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("resize", &resize);
   emscripten::function("autopilot", &autopilot);
   emscripten::function("status", &status);
+  emscripten::function("layout", &layout);
   emscripten::function("progress", &progress);
   emscripten::function("gameState", &game_state);
   emscripten::function("adFinished", &ad_finished);

@@ -11,6 +11,8 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/ads.hpp"
 #include "platform/camera.hpp"
@@ -35,12 +37,10 @@ O* find_tagged(O& o, std::string_view tag) {
 }  // namespace
 
 WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed)
-    : engine_(std::make_unique<engine::Engine>(
-          engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed})),
-      view_(*engine_),
+    : session_(engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed}),
+      view_(session_.engine()),
       seed_(seed) {
-  Ravelio::Content::RegisterGame(*engine_);
-  engine_->load_scene_now(Ravelio::Content::kGameScene);
+  session_.Restart();
   view_.build();
 }
 
@@ -50,36 +50,54 @@ void WebGame::frame(float dt, int steps) {
 }
 
 void WebGame::tick(float dt) {
-  using Ravelio::Main::CORE;
   dt = std::clamp(dt, 0.0f, kMaxFrame);
-  if (scene_frame_ > 0) {
-    if (pilot_) {
-      actions_.clear();
-      pilot_->Decide(*engine_, actions_);
-      pending_.insert(pending_.end(), actions_.begin(), actions_.end());
+  session_.Step(dt, [this](const Ravelio::Content::SessionFrame& f) {
+    if (f.frame == 0) {  // a scene's first frame builds its level: the page's input waits
+      if (f.scene == 1) first_screen_ = engine().service<engine::Screen>().size();
+      return true;
     }
-    for (const auto& action : pending_) {
-      recorded_ += Ravelio::Content::RecordingActionLine(run_level_, scene_frame_, action);
+    // The autopilot's input is applied by the session; the page's follows it. Both are recorded
+    // by the run's level and the frame of its scene, as the command line records them.
+    auto record = [&](const Ravelio::Content::PilotAction& action) {
+      recorded_ += Ravelio::Content::RecordingActionLine(f.scene, f.frame, action);
       recorded_ += '\n';
-      last_input_level_ = run_level_;
-      Ravelio::Content::Apply(*engine_, action);
+      last_input_level_ = f.scene;
+    };
+    for (const auto& action : *f.input) record(action);
+    for (const auto& action : pending_) {
+      record(action);
+      Ravelio::Content::Apply(engine(), action);
     }
     pending_.clear();
-  } else if (run_level_ == 1) {
-    first_screen_ = engine_->service<engine::Screen>().size();
-  }
-  engine_->tick(dt);
-  most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
-  const void* scene = CORE::LEVELMANAGER.get();
-  if (scene_frame_ == 0) {
-    scene_ = scene;
-    scene_frame_ = 1;
-  } else if (scene != scene_) {  // the next scene came: the next level of the run
-    ++run_level_;
-    scene_frame_ = 0;
-  } else {
-    ++scene_frame_;
-  }
+    return true;
+  });
+  most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
+}
+
+std::string WebGame::Layout() {
+  nlohmann::ordered_json j;
+  j["version"] = SceneView::kVersion;
+  j["header"] = SceneView::kHeaderFloats;
+  j["camera"] = SceneView::kCameraFloats;
+  j["burst"] = SceneView::kBurstFloats;
+  j["label"] = SceneView::kLabelFloats;
+  j["ui"] = SceneView::kUiFloats;
+  j["control"] = SceneView::kControlFloats;
+  j["textSeparator"] = std::string(1, SceneView::kTextSeparator);
+  j["look"] = {{"Translucent", SceneView::kTranslucent}, {"Textured", SceneView::kTextured}};
+  j["primitive"] = {{"Box", int(Primitive::Box)},
+                    {"Sphere", int(Primitive::Sphere)},
+                    {"Cylinder", int(Primitive::Cylinder)},
+                    {"Capsule", int(Primitive::Capsule)},
+                    {"Plane", int(Primitive::Plane)},
+                    {"Quad", int(Primitive::Quad)},
+                    {"FittedBox", int(Primitive::FittedBox)}};
+  j["pointer"] = {{"Hover", int(PointerKind::Hover)},
+                  {"Down", int(PointerKind::Down)},
+                  {"Move", int(PointerKind::Move)},
+                  {"Up", int(PointerKind::Up)},
+                  {"Scroll", int(PointerKind::Scroll)}};
+  return j.dump();
 }
 
 void WebGame::pointer(PointerKind kind, int id, float x, float y) {
@@ -87,7 +105,7 @@ void WebGame::pointer(PointerKind kind, int id, float x, float y) {
   const engine::Vec2 at{x, y};
   switch (kind) {
     case PointerKind::Hover:
-      engine_->service<engine::Input>().set_pointer(at);
+      engine().service<engine::Input>().set_pointer(at);
       break;
     case PointerKind::Down:
       if (finger_ >= 0) break;
@@ -104,7 +122,7 @@ void WebGame::pointer(PointerKind kind, int id, float x, float y) {
       pending_.push_back({PilotAction::Kind::TouchUp, {}, {}});
       break;
     case PointerKind::Scroll:
-      engine_->service<engine::Input>().scroll(y);
+      engine().service<engine::Input>().scroll(y);
       break;
   }
 }
@@ -155,7 +173,7 @@ class WebGame::PageAds : public engine::RewardedAdProvider {
 void WebGame::use_page_ads(std::function<void(int id)> show) {
   auto ads = std::make_unique<PageAds>(std::move(show));
   page_ads_ = ads.get();
-  engine_->service<engine::RewardedAds>().set_provider(std::move(ads));
+  engine().service<engine::RewardedAds>().set_provider(std::move(ads));
 }
 
 void WebGame::ad_finished(int id, bool earned) {
@@ -171,8 +189,8 @@ float WebGame::progress() {
     progress_scene_ = scene;
     start_z_ = hand->object().position().z;
     finish_line_ = {};
-    for (const auto& root : engine_->roots())
-      if (engine::Object* line = find_tagged(*root, "Finish")) {
+    for (const auto& root : engine().roots())
+      if (engine::Object* line = find_tagged(*root, Ravelio::Main::Tags::kFinish)) {
         finish_line_ = engine::Ref<engine::Object>(*line);
         break;
       }
@@ -192,20 +210,20 @@ int WebGame::game_state() const {
 void WebGame::set_autopilot(bool on) {
   if (on == autopilot()) return;
   if (on) {
-    pilot_ = std::make_unique<Ravelio::Content::Autopilot>(seed_);
+    session_.UseAutopilot(seed_);
     return;
   }
-  pilot_.reset();
-  if (!engine_->service<engine::Input>().fingers().empty())
+  session_.UseOutsideInput();
+  if (!engine().service<engine::Input>().fingers().empty())
     pending_.push_back({Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
 
-void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }
+void WebGame::resize(int width, int height) { engine().service<engine::Screen>().set_size(width, height); }
 
 std::string WebGame::status() const {
   using Ravelio::Main::CORE;
   nlohmann::json s;
-  s["frame"] = engine_->time().frame_count;
+  s["frame"] = session_.engine().time().frame_count;
   if (CORE::DATA) {
     s["state"] = static_cast<int>(CORE::DATA->GameState());
     s["money"] = CORE::DATA->Money();
@@ -222,8 +240,8 @@ std::string WebGame::status() const {
   }
   nlohmann::json panels = nlohmann::json::array();
   const engine::Object* player = nullptr;
-  for (const auto& root : engine_->roots()) {
-    if (!player) player = find_tagged(*root, "Player");
+  for (const auto& root : session_.engine().roots()) {
+    if (!player) player = find_tagged(*root, Ravelio::Main::Tags::kPlayer);
     auto* canvas = root->get_component<engine::Canvas>();
     if (!canvas || !root->active_in_hierarchy() ||
         canvas->render_mode != engine::Canvas::RenderMode::ScreenSpaceOverlay)
@@ -238,15 +256,23 @@ std::string WebGame::status() const {
     s["player"] = {p.x, p.y, p.z};
   }
   // The virtual camera that places the view, by its object's name (null when none is live).
-  const auto* brain = engine_->find_service<engine::CameraBrain>();
+  const auto* brain = session_.engine().find_service<engine::CameraBrain>();
   const engine::VirtualCamera* live = brain ? brain->live_camera() : nullptr;
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(*engine_).get_int(std::string(name) + "_Level", 0);
+    upgrades[name] = engine::prefs(session_.engine())
+                         .get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
   s["autopilot"] = autopilot();
+  // What the autopilot found of the level in play (null while it does not play).
+  if (const auto* pilot = session_.autopilot()) {
+    const auto seen = pilot->Seen();
+    s["pilotSees"] = {{"gates", seen.gates}, {"stacks", seen.stacks}, {"capsules", seen.capsules}};
+  } else {
+    s["pilotSees"] = nullptr;
+  }
   return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

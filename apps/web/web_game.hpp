@@ -1,7 +1,8 @@
 #pragma once
-// WebGame: the game as the browser page drives it. It owns the engine with the game registered,
-// ticks it at the page's frame rate, feeds it the page's pointer input and control presses, and
-// keeps the scene's view for the page to draw. Plain C++: the bindings to the page live in main.cpp.
+// WebGame: the game as the browser page drives it. It runs a game session in frames of the page's
+// fixed step, feeds it the page's pointer input and control presses (recorded as the command line
+// records a run), and keeps the scene's view for the page to draw. Plain C++: the bindings to the
+// page live in main.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "apps/web/scene_view.hpp"
-#include "content/autopilot.hpp"
+#include "content/game_session.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 
@@ -21,6 +22,11 @@ enum class PointerKind : int { Hover = 0, Down = 1, Move = 2, Up = 3, Scroll = 4
 
 class WebGame {
  public:
+  /// The view's layout as JSON, with its version: the section sizes (in floats), the text separator,
+  /// the look bits, the primitives and the pointer kinds. The page holds the layout it reads against it
+  /// at start and refuses a module that sends another.
+  [[nodiscard]] static std::string Layout();
+
   /// Longest frame the game advances in one step (seconds): a tab left in the background resumes
   /// where it was rather than leaping ahead.
   static constexpr float kMaxFrame = 0.1f;
@@ -64,13 +70,15 @@ class WebGame {
   /// finish a level): it gives each frame's finger and presses before the tick. Switched off, its
   /// finger is lifted.
   void set_autopilot(bool on);
-  [[nodiscard]] bool autopilot() const { return pilot_ != nullptr; }
+  [[nodiscard]] bool autopilot() const {
+    return session_.inputSource() == Ravelio::Content::InputSource::Autopilot;
+  }
 
   /// A short JSON object for the page and its tests: game state, level, money, level count, whether
   /// the level is won with the success panel showing, the active panels of the overlay canvases, the x of the
   /// object tagged "Player" (null if none) and its position, the name of the live virtual camera's object,
-  /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays, the frame
-  /// count.
+  /// the shop's upgrade levels, the most fingers seen down at once, whether the autopilot plays and what it
+  /// found of the level in play (gates, stone stacks, capsules), the frame count.
   [[nodiscard]] std::string status() const;
 
   /// The hand's way to the finish line, 0 at its start to 1 there (0 when either is missing).
@@ -87,24 +95,18 @@ class WebGame {
   [[nodiscard]] const std::vector<engine::log::Entry>& log_entries() const { return log_.entries(); }
   void clear_log() { log_.clear(); }
 
-  [[nodiscard]] engine::Engine& engine() { return *engine_; }
+  [[nodiscard]] engine::Engine& engine() { return session_.engine(); }
+  [[nodiscard]] Ravelio::Content::GameSession& session() { return session_; }
 
  private:
   engine::log::Capture log_;  // before the engine: its start-up entries are kept too
-  std::unique_ptr<engine::Engine> engine_;
+  Ravelio::Content::GameSession session_;
   SceneView view_;
-  std::unique_ptr<Ravelio::Content::Autopilot> pilot_;
-  std::vector<Ravelio::Content::PilotAction> actions_;
   std::uint64_t seed_;
   int most_fingers_ = 0;
   // Input waiting for the next frame, and the page's pointer that is the finger (-1: none).
   std::vector<Ravelio::Content::PilotAction> pending_;
   int finger_ = -1;
-  // Where the run is, counted as the command line counts it: its level (from 1), the frame since
-  // that level's scene was loaded, and that scene's level manager.
-  int run_level_ = 1;
-  int scene_frame_ = 0;
-  const void* scene_ = nullptr;
   engine::Vec2 first_screen_;  // the screen at the first frame
   // The run's extent for progress(), found once per scene: the hand's start and the finish line.
   const void* progress_scene_ = nullptr;

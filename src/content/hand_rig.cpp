@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "content/hand_contacts.hpp"
 #include "content/physics_layers.hpp"
 #include "content/shapes.hpp"
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
@@ -173,10 +175,11 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   auto root = Object::make_template("HandRig");
 
   Object& player = root->create_child("Player");
-  player.set_tag("Player");
+  player.set_tag(Main::Tags::kPlayer);
   player.set_layer(kHandLayer);
   player.set_local_position({0, 0, 0});
   auto& hand = player.add_component<PlayerController::PlayerControllerSM>();
+  FillHandContacts(hand.contacts);
   player.add_component<engine::TouchInput>();
   player.add_component<engine::BoxCollider>(Vec3{1, 1.5f, 1}, Vec3{0, 0.75f, 0}).set_trigger(true);
   player.add_component<engine::Rigidbody>().set_kinematic(true);

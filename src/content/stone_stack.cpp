@@ -5,6 +5,7 @@
 
 #include "content/shapes.hpp"
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "finish/stone_stack.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -48,7 +49,7 @@ Object& stone_model(Object& holder, std::string name, std::string mesh, engine::
   auto& r = model.add_component<engine::MeshRenderer>(std::move(mesh));
   r.set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});
   r.set_shared_material(Paint("Stone", color));
-  model.set_tag("Stone");
+  model.set_tag(Main::Tags::kStone);
   model.add_component<engine::BoxCollider>(engine::Vec3{0.3f, 0.3f, 0.3f}).set_trigger(true);
   return model;
 }

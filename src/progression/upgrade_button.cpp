@@ -73,6 +73,7 @@ void UpgradeButton::LevelUp() {
   game.SaveMoney();
   engine::prefs(*engine()).set_float(upgradeName(), bought);
   Level(level + 1);
+  engine::prefs(*engine()).save_point();
 
   Main::Cue(Main::Cues::Purchase);
   Punch();

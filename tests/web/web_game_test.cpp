@@ -75,7 +75,10 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   EXPECT_TRUE(game.press(sound));
   game.frame(1.0f / 60);
   EXPECT_EQ(Ravelio::Main::CORE::DATA->Sound(), !was_on);
-  ASSERT_EQ(copies.size(), 1u) << "one copy at the end of the changing frame";
+  auto& store = engine::prefs(game.engine());
+  for (int i = 1; i < 15; ++i) game.frame(1.0f / 60);  // a change waits a quarter second of play
+  store.wait_until_written(store.states_handed_over());
+  ASSERT_EQ(copies.size(), 1u) << "one copy for the change";
   EXPECT_EQ(copies[0], read(engine::prefs(game.engine()).path()));
   game.frame(1.0f / 60);
   EXPECT_EQ(copies.size(), 1u) << "no copy without a change";
@@ -110,6 +113,31 @@ TEST(WebGame, TheAutopilotPlaysALevelThroughItsCamerasToTheSpinWheel) {
   game.frame(1.0f / 60);
   EXPECT_TRUE(game.engine().service<engine::Input>().fingers().empty()) << "its finger is lifted";
   EXPECT_FALSE(game.autopilot());
+}
+
+// The page's own path: its autopilot, switched on once, plays on from level to level. Each new scene
+// is built by its first frame before the pilot looks at it, so it sees the gates, stone stacks and
+// capsules of every level (and not only of the first one).
+TEST(WebGame, TheAutopilotSeesTheTrackOfEveryLevelItReaches) {
+  const auto data = testing_support::temp_dir("web-game-levels");
+  engine::log::Capture quiet;
+  web::WebGame game(data, RAVELIO_ASSETS_DIR, 1);
+  game.resize(390, 844);
+  game.set_autopilot(true);
+  std::vector<int> levels;  // each level reached, with what the pilot saw of it once running
+  for (int i = 0; i < 60 * 60 * 8 && levels.size() < 3; ++i) {
+    game.frame(1.0f / 60);
+    const auto status = nlohmann::json::parse(game.status());
+    const int state = status["state"];  // 1: the tutorial's run, 2: a run
+    if ((state != 1 && state != 2) || (!levels.empty() && levels.back() == status["level"])) continue;
+    levels.push_back(status["level"]);  // the run has begun: the pilot has looked at the level
+    const auto seen = game.session().autopilot()->Seen();
+    SCOPED_TRACE("level " + std::to_string(levels.back()));
+    EXPECT_GT(seen.gates, 0u);
+    EXPECT_GT(seen.stacks, 0u);
+    EXPECT_GT(seen.capsules, 0u);
+  }
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(WebGame, ARunPlayedInThePageReplaysIdenticallyOnTheCommandLine) {

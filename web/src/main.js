@@ -9,7 +9,7 @@ import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { Interface } from './interface.js';
-import { sections, TEXT_SEPARATOR } from './layout.js';
+import { checkLayout, sections, TEXT_SEPARATOR } from './layout.js';
 import { bindPointer, PointerQueue } from './pointer.js';
 import { Storage } from './storage.js';
 import { World } from './world.js';
@@ -70,6 +70,8 @@ async function boot() {
   let ui;
   const world = new World(page.canvas, page.labels, { ground: true });
   const M = await module;
+  const mismatch = checkLayout(JSON.parse(M.layout()));
+  if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
   M.start(seed);
   if (autopilot) M.autopilot(true);

@@ -5,10 +5,9 @@
 // do: a drag that starts on a button presses nothing. What lies under the finger is found from the
 // event's own point, not from its target: the browser moves the target of a touch that lands near a
 // control onto the control.
-const SLOP_PX = 10;
+import { Pointer } from './layout.js';
 
-/** What a pointer event is to the game (WebGame's PointerKind). */
-export const Pointer = { Down: 1, Move: 2, Up: 3 };
+const SLOP_PX = 10;
 
 /**
  * Binds the pointer events of `area` (the element holding the view and the interface). `to.touch`

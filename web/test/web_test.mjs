@@ -376,6 +376,29 @@ try {
         s.state === States.OnGame) && s.money === money, `state ${s.state}, money ${money} -> ${s.money}`);
   await context.close();
 
+  // --- the autopilot plays on from level to level ------------------------------------------------
+  // Switched on from the start, it plays level after level; each new level is built before it looks
+  // at it, so it finds the gates, stone stacks and capsules of every level it reaches.
+  {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed&autopilot', errors);
+    await ready(p, 1);
+    const seen = new Map();  // level -> what the pilot found once the run had begun
+    let st = await status(p);
+    for (let i = 0; i < 4 * 60 * 12 && !seen.has(4); ++i) {
+      await step(p, 15);
+      st = await status(p);
+      const running = st.state === States.Tutorial || st.state === States.OnGame;
+      if (running && !seen.has(st.level) && st.pilotSees) seen.set(st.level, st.pilotSees);
+    }
+    for (const level of [1, 2, 3]) {
+      const s3 = seen.get(level);
+      check(`the page's autopilot reaches level ${level} and sees its track`,
+            !!s3 && s3.gates > 0 && s3.stacks > 0 && s3.capsules > 0,
+            s3 ? `gates ${s3.gates}, stacks ${s3.stacks}, capsules ${s3.capsules}` : `stopped at level ${st.level}`);
+    }
+    await c.close();
+  }
+
   // --- storage that is full or missing --------------------------------------------------------
   for (const [name, says, init] of [
     ['full storage', /full/, () => {
