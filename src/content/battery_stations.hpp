@@ -6,7 +6,8 @@
 //   "Templates/Effects/BatteryHitParticle".
 // Layout of the station (root "BatteryStation"): BatteryController and the trigger box that beams meet;
 // "Box" (level 0: "Body" with mesh and "Spinner", "SpawnPoint", "Flap"); "Slots" with three slots side
-// by side behind the box; "Canvas" with the charge bar "ChargeBar".
+// by side behind the box; "Cells" with a drawn cell per level on the box's front, lit by ChargeCells;
+// "Canvas" with the charge bar "ChargeBar".
 // A piece: BatterySM on the root, its visual "Visual" (child 0) with blend shape 0.
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The authored feedback effects: what each named feedback does on a player's phone. A front end
 // reads the steps: "sound <voice>" plays one of its synthesised voices, "haptic <strength>" vibrates
-// (light, soft, medium, rigid, heavy), "shake" shakes the view. The first six are the feedbacks the
+// (light, soft, medium, rigid, heavy), "shake" shakes the view, "confetti" throws confetti. The first six are the feedbacks the
 // game plays by name; the rest are cues for moments of play, which scenes may leave out.
 #include <array>
 #include <string_view>
@@ -18,7 +18,7 @@ struct FeedbackEffect {
 
 inline constexpr FeedbackEffect kFeedbackEffects[] = {
     {"OnStart", {"sound start", "haptic light"}, 0.4f},
-    {"OnWin", {"sound win", "haptic heavy"}, 1.2f},
+    {"OnWin", {"sound win", "haptic heavy", "confetti"}, 1.2f},
     {"OnLose", {"sound lose", "haptic heavy", "shake"}, 1.0f},
     {"Stop", {"sound stop", "haptic medium"}, 0.5f},
     {"SoftVibration", {"haptic soft"}, 0.1f},

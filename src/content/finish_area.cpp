@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "core/tags.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
@@ -87,7 +88,10 @@ std::unique_ptr<Object> BuildMoneyPickup() {
   auto root = Object::make_template("Money");
   root->set_tag(Main::Tags::kMoney);
   root->set_layer(kTrackTriggerLayer);
-  root->add_component<engine::MeshRenderer>("money");
+  // A gold coin standing up, facing the hand.
+  auto& coin = root->add_component<engine::MeshRenderer>("money");
+  coin.set_local_bounds({{0, 0.5f, 0}, {0.3f, 0.3f, 0.06f}});
+  coin.set_shared_material(Paint("Coin", {1, 0.8f, 0.15f}));
   root->add_component<engine::BoxCollider>(Vec3{0.8f, 0.8f, 0.8f}, Vec3{0, 0.5f, 0}).set_trigger(true);
   root->add_component<Money>(kCapsuleMoney);
   return root;

@@ -14,6 +14,7 @@
 #include "content/multiplier_gates.hpp"
 #include "content/obstacle_templates.hpp"
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "content/spin_wheel_screen.hpp"
 #include "content/stone_stack.hpp"
 #include "content/upgrade_shop.hpp"
@@ -81,7 +82,9 @@ void GiveStartingStone(Object& rig) {
     return;
   }
   Object& o = hand->stoneSlots.front()->create_child("StartStone");
-  o.add_component<engine::MeshRenderer>("stone_0");
+  auto& look = o.add_component<engine::MeshRenderer>("stone_0");
+  look.set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});  // as a stack's stone
+  look.set_shared_material(Paint("Stone", StoneColor(0)));
   auto& stone = o.add_component<PlayerController::HandStoneController>();
   stone.stoneLevel = 0;
   stone.slotID = 0;

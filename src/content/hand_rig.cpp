@@ -1,9 +1,11 @@
 #include "content/hand_rig.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "content/hand_contacts.hpp"
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "content/ui_parts.hpp"
 #include "core/tags.hpp"
 #include "platform/camera_rig.hpp"
@@ -25,10 +27,41 @@ constexpr float kShootClipLength = 1.0f;
 constexpr float kShootEnableTime = 0.25f;
 constexpr float kShootDisableTime = 0.75f;
 
+// Skin (or glove) colours of the six hand models, from a bare hand to a golden king's.
+const engine::Color kHandColors[kHandModelCount] = {
+    {0.98f, 0.78f, 0.62f}, {0.95f, 0.66f, 0.45f}, {0.95f, 0.55f, 0.2f},
+    {0.3f, 0.62f, 0.95f},  {0.62f, 0.4f, 0.95f},  {1.0f, 0.8f, 0.2f},
+};
+
+// The drawn hand of a model: the palm is the model's own mesh, with a cuff, four fingers and a thumb
+// as shapes, and a socket under each stone slot. It widens with its slots and grows with its level.
+void dress_model(Object& model, engine::SkinnedMeshRenderer& palm_mesh, int level, int slots) {
+  // A little larger than life: the hand is the clearest thing on the road.
+  const float grow = 1.3f + 0.08f * float(level);
+  const float width = std::max(0.95f, 0.3f * float(slots) + 0.25f) * grow;
+  auto skin = Paint("Hand Skin", kHandColors[level]);
+  palm_mesh.set_shared_material(skin);
+  palm_mesh.set_local_bounds({{0, 0.3f, 0.1f}, Vec3{width, 0.28f, 0.8f * grow} * 0.5f});
+
+  Object& shape = model.create_child("Shape");
+  AddBlock(shape, "Cuff", {0, 0.28f, -0.45f * grow}, {0.7f * width, 0.34f, 0.45f},
+           Paint("Hand Cuff", {0.2f, 0.24f, 0.35f}));
+  constexpr float kFingerLengths[] = {0.42f, 0.55f, 0.5f, 0.38f};
+  for (int i = 0; i < 4; ++i) {
+    const float length = kFingerLengths[i] * grow;
+    const float x = (float(i) - 1.5f) * width / 4.3f;
+    AddBlock(shape, "Finger" + std::to_string(i), {x, 0.3f, 0.5f * grow + length * 0.5f - 0.02f},
+             {0.17f * grow, 0.2f, length}, skin, {-8, 0, 0});
+  }
+  AddBlock(shape, "Thumb", {width * 0.5f + 0.1f, 0.28f, 0.2f * grow}, {0.19f * grow, 0.2f, 0.48f * grow},
+           skin, {0, 35, 0});
+}
+
 Object& make_model(Object& parent, int level,
                    const std::shared_ptr<const engine::AnimatorController>& controller, Object& beam_hit) {
   Object& model = parent.create_child("Hand_" + std::to_string(level));
-  model.add_component<engine::SkinnedMeshRenderer>().mesh = "hand_" + std::to_string(level);
+  auto& palm = model.add_component<engine::SkinnedMeshRenderer>();
+  palm.mesh = "hand_" + std::to_string(level);
   model.add_component<engine::Animator>(controller);
   model.add_component<PlayerController::HandAC>();
 
@@ -56,8 +89,28 @@ Object& make_model(Object& parent, int level,
     Object& holder = slot_group.create_child("SlotHolder_" + std::to_string(i));
     holder.set_local_position({x, 0.45f, 0.3f});
     holder.create_child(is_king ? "KingSlot" : "Slot_" + std::to_string(i));
+    // The socket a stone sits in (after the slot: the slot is the holder's first child).
+    AddRod(holder, "Socket", {0, -0.02f, 0}, is_king ? 0.3f : 0.24f, 0.05f,
+           Paint("Hand Socket",
+                 is_king ? engine::Color{0.85f, 0.65f, 0.1f} : engine::Color{0.25f, 0.22f, 0.3f}));
   }
+  // After emitters, slots and wrist: those are the model's first children.
+  dress_model(model, palm, level, slots);
   return model;
+}
+
+// The road the hand runs on: 7 units wide around the track's middle, from behind the start to past
+// the finish area, with a kerb on each side (the left one is the ground strip).
+constexpr float kRoadWidth = 7;
+constexpr float kRoadStart = -30;
+constexpr float kRoadLength = 520;
+
+void MakeRoad(Object& root) {
+  Object& road = root.create_child("Road");
+  AddBlock(road, "Asphalt", {0, -0.04f, kRoadStart + kRoadLength * 0.5f}, {kRoadWidth, 0.06f, kRoadLength},
+           Paint("Road", {0.33f, 0.35f, 0.4f}));
+  AddBlock(road, "KerbRight", {kRoadWidth * 0.5f, 0.03f, kRoadStart + kRoadLength * 0.5f},
+           {0.2f, 0.08f, kRoadLength}, Paint("Road Kerb", engine::Color::white()));
 }
 
 Object& make_camera(Object& parent, const char* name, Vec3 offset, int priority) {
@@ -98,7 +151,9 @@ std::shared_ptr<const engine::AnimatorController> HandParentController() {
 
 std::unique_ptr<Object> MakeDollarBlast() {
   auto root = Object::make_template("DollarBlast");
-  root->add_component<engine::ParticleSystem>(1.0f);
+  // Gold pieces: the money a broken capsule pays out.
+  root->add_component<engine::ParticleSystem>(1.0f).set_shared_material(
+      Paint("Dollar Blast", {1, 0.8f, 0.15f}));
   return root;
 }
 
@@ -160,11 +215,12 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   for (auto& holder : first.child(1).children()) hand.stoneSlots.emplace_back(&holder->child(0));
 
   Object& cameras = root->create_child("Cameras");
-  // High and far enough back that a portrait screen shows the gates and the track well ahead.
-  Object& follow = make_camera(cameras, "FollowCamera", {0, 8, -11}, 10);
+  // Behind and above the hand, looking ahead along the road: a portrait screen shows the hand in its
+  // lower third and the next gates and obstacles above it.
+  Object& follow = make_camera(cameras, "FollowCamera", {0, 7, -9}, 10);
   follow.get_component<engine::VirtualCamera>()->follow = &player;
   // The follow camera looks down at the hand and the track ahead (it only keeps the hand's position).
-  follow.set_local_rotation(engine::Quat::euler(30, 0, 0));
+  follow.set_local_rotation(engine::Quat::euler(26, 0, 0));
   Object& finish = make_camera(cameras, "FinishCamera", {0, 10, -6}, 20);
   // The finish camera faces a point ahead of the hand, so the capsule rows it is about to reach fill
   // the middle of the screen rather than its top edge.
@@ -179,7 +235,12 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   Object& side = ground.create_child("GroundSide");
   side.add_component<engine::MeshRenderer>("ground_side");
   side.set_local_position({-3, 0, 0});
+  // The strip is the road's left kerb.
+  side.get_component<engine::MeshRenderer>()->set_local_bounds(
+      {{-0.5f, 0.03f, kRoadStart + kRoadLength * 0.5f}, Vec3{0.2f, 0.08f, kRoadLength} * 0.5f});
+  side.get_component<engine::MeshRenderer>()->set_shared_material(Paint("Road Kerb", engine::Color::white()));
   hand.levelParent = &ground;
+  MakeRoad(*root);
   return root;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
-// The hand rig: the player's hand with its six hand models, the follow and finish cameras, and the
-// ground strip that the hand stretches along the level. Registered as a template and copied into
-// the game scene.
+// The hand rig: the player's hand with its six hand models, the follow and finish cameras, the
+// ground strip that the hand stretches along the level (drawn as the road's left kerb), and "Road":
+// the drawn road, 7 units wide along the track's middle, with its right kerb. Registered as a template and
+// copied into the game scene.
 //
 // Layout of every hand model "Hand_<level>" (the hand controller relies on it):
 //   child 0 "Emitters": one beam emitter per slot ("Laser_<i>", or "KingSlot" for the last one of
 //     the two top models), each with a LineRenderer, an Electric and its end points "PointA" and
 //     "PointB"; emitters start switched off;
 //   child 1 "Slots": slot holders "SlotHolder_<i>", each with its slot as first child;
-//   child 2 "Wrist": its first child "Attach" is where the slot group is moved on a model change.
+//   child 2 "Wrist": its first child "Attach" is where the slot group is moved on a model change;
+//   then "Shape" with the drawn cuff, fingers and thumb (the model's own mesh draws the palm), and a
+//   drawn "Socket" after the slot in each holder. Drawn shapes have no colliders.
 // Every model has an Animator with "fireSpeed", "isIdle", "isShoot", "isRotate" and a HandAC; the
 // shooting clip calls ShootEnable and ShootDisable. Model 0 starts in use; the others start hidden
 // at scale 0. The models' parent "HandParent" has an Animator with "isRotate".

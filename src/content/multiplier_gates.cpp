@@ -1,11 +1,13 @@
 #include "content/multiplier_gates.hpp"
 
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "content/ui_parts.hpp"
 #include "core/tags.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
+#include "track/sink_once_passed.hpp"
 
 namespace Ravelio::Content {
 
@@ -72,6 +74,7 @@ std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& partic
   gate.gradientGreen = Gradient({1, 0.75f, 0.75f, 1}, Color::white());
   gate.gradientGray = Gradient({0.8f, 0.8f, 0.8f, 1}, Color::white());
   gate.particle = const_cast<Object*>(&particle);
+  root->add_component<SinkOncePassed>();  // a neighbour the hand passed by leaves the screen too
 
   Object& visual = root->create_child("Gate");
   visual.set_local_scale({1, 1.2f, 1});
@@ -99,6 +102,14 @@ std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& partic
   engine::create_ui_object(group, "Chain", {300, 40}).add_component<engine::Image>("chain");
   engine::create_ui_object(group, "Icon", {120, 120}).add_component<engine::Image>("multi_shoot");
   gate.multiShootGroup = &group;
+
+  // A frame round the panel: two posts and a lintel (drawn only; the volumes above are the gate's).
+  Object& frame = visual.create_child("Frame");
+  auto post = Paint("Gate Frame", {0.95f, 0.95f, 0.97f});
+  AddBlock(frame, "PostLeft", {-1.58f, 1.25f, 0}, {0.16f, 2.5f, 0.16f}, post);
+  AddBlock(frame, "PostRight", {1.58f, 1.25f, 0}, {0.16f, 2.5f, 0.16f}, post);
+  AddBlock(frame, "Lintel", {0, 2.5f, 0}, {3.32f, 0.16f, 0.16f}, post);
+  AddBlock(frame, "Sill", {0, 0.02f, 0}, {3.32f, 0.06f, 0.2f}, Paint("Gate Sill", {0.2f, 0.2f, 0.24f}));
 
   if (type != PowerType::MULTIDAMAGE) {
     Object& banner = visual.create_child("Banner");

@@ -9,7 +9,10 @@
 //       "Canvas" (world canvas): "Panel" (gateImage), "Level" (T_Level), "Power" (T_Power),
 //         "Progress" (fillAmaount), "MultiShootGroup" with "Lock", "Chain" and "Icon" (the last, never
 //         hidden)
+//       "Frame": drawn posts, lintel and sill round the panel (no colliders)
 //       "Banner" (gateBanner) on the fire-rate and fire-range gates
+// The root also sinks into the road once the hand has passed it (SinkOncePassed), so that a neighbour
+// that was not taken leaves the screen too.
 #include <memory>
 
 #include "platform/engine.hpp"

@@ -1,9 +1,11 @@
 #include "content/obstacle_templates.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "content/physics_layers.hpp"
+#include "content/shapes.hpp"
 #include "core/tags.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -58,7 +60,9 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
       bar.set_tag(Main::Tags::kObstacle);
       bar.set_local_position({0, 0.5f, 0});
       add_trigger<engine::CapsuleCollider>(bar, 0.3f, 6.0f, 0);
-      add_mesh(bar, "Cylinder", {6, 0.6f, 0.6f}, material("Obstacle Cylinder", kHazard));
+      // The bar's own mesh is its hub; the rod lies along it (a cylinder mesh stands upright).
+      add_mesh(bar, "Bar Hub", {0.8f, 0.8f, 0.8f}, material("Obstacle Hub", Color{0.2f, 0.2f, 0.24f}));
+      AddRod(bar, "Rod", {}, 0.6f, 6, material("Obstacle Cylinder", kHazard), {0, 0, 90});
       controller.cylindirTR = &bar;
       break;
     }
@@ -69,7 +73,15 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
       saw.set_tag(Main::Tags::kObstacle);
       saw.set_local_position({type == ObstacleType::SAWLINE ? -1.0f : 0.0f, -0.31f, 0});
       add_trigger<engine::BoxCollider>(saw, Vec3{1.8f, 1.8f, 0.2f});
-      add_mesh(saw, "Saw", {2, 2, 0.1f}, material("Obstacle Saw", kSteel));
+      // The saw's own mesh is its hub; a round blade with teeth turns with it.
+      add_mesh(saw, "Saw", {0.5f, 0.5f, 0.16f}, material("Obstacle Saw Hub", Color{0.2f, 0.2f, 0.24f}));
+      AddRod(saw, "Blade", {}, 1.7f, 0.08f, material("Obstacle Saw", kSteel), {90, 0, 0});
+      auto teeth = material("Obstacle Saw Teeth", Color{0.85f, 0.2f, 0.15f});
+      for (int i = 0; i < 12; ++i) {
+        const float a = float(i) * 30 * engine::kDeg2Rad;
+        AddBlock(saw, "Tooth" + std::to_string(i), {0.88f * std::cos(a), 0.88f * std::sin(a), 0},
+                 {0.22f, 0.22f, 0.06f}, teeth, {0, 0, float(i) * 30 + 45});
+      }
       controller.sawTR = &saw;
       if (type == ObstacleType::SAWLINE) {
         // The slot the saw runs in.
@@ -83,7 +95,15 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
       thorns.set_tag(Main::Tags::kObstacle);
       thorns.set_local_position({0, 0.3f, 0});
       add_trigger<engine::BoxCollider>(thorns, Vec3{2, 0.6f, 1});
-      add_mesh(thorns, "Thorns", {2, 0.6f, 1}, material("Obstacle Thorns", kSteel));
+      // A low plate (the thorns' own mesh) bristling with spikes standing on their points' bases.
+      add_mesh(thorns, "Thorns", {2, 0.1f, 1}, material("Obstacle Thorns Plate", Color{0.3f, 0.3f, 0.34f}),
+               {0, -0.25f, 0});
+      auto spike = material("Obstacle Thorns", kSteel);
+      for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+          AddBlock(thorns, "Spike" + std::to_string(row * 4 + i),
+                   {-0.75f + 0.5f * float(i) + 0.25f * float(row), -0.05f, -0.22f + 0.44f * float(row)},
+                   {0.26f, 0.26f, 0.26f}, spike, {45, 0, 35.26f});
       break;
     }
   }

@@ -9,6 +9,8 @@
 //     that skips triggers;
 //   - an obstacle's first child is its moving part, tagged "Obstacle" and carrying the volume the hand
 //     touches (the cylinder bar, the saw, the thorn block);
+//   - the moving part's own mesh is its hub or plate; drawn children without colliders give it its
+//     look (the bar's rod, the saw's blade and teeth, the thorns' spikes);
 //   - the speed-modifier strip carries its volume, renderer and SpeedModifier on its root, so the hand
 //     finds the modifier on the volume it runs over;
 //   - the finish line's root is tagged "Finish" and carries a volume across the whole track.

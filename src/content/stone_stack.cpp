@@ -1,7 +1,9 @@
 #include "content/stone_stack.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "content/shapes.hpp"
 #include "content/ui_parts.hpp"
 #include "core/tags.hpp"
 #include "finish/stone_stack.hpp"
@@ -27,11 +29,26 @@ std::unique_ptr<Object> effect(std::string name, float seconds) {
   return root;
 }
 
-Object& stone_model(Object& holder, std::string name, std::string mesh) {
+// Stone colours by level, so that a stack and the stones in the hand show their level at a glance.
+const engine::Color kStoneColors[StoneStack::kStoneLevels] = {
+    {0.6f, 0.9f, 1.0f},  {0.35f, 0.85f, 0.4f}, {0.25f, 0.6f, 1.0f},
+    {0.7f, 0.35f, 1.0f}, {1.0f, 0.6f, 0.1f},   {1.0f, 0.25f, 0.3f},
+};
+
+}  // namespace
+
+engine::Color StoneColor(int level) {
+  return kStoneColors[std::clamp(level, 0, StoneStack::kStoneLevels - 1)];
+}
+
+namespace {
+Object& stone_model(Object& holder, std::string name, std::string mesh, engine::Color color) {
   Object& model = holder.create_child(std::move(name));
   model.set_local_scale({kModelScale, kModelScale, kModelScale});
   // Its drawn bounds are its volume's: the stone's size where a front end draws it as a box.
-  model.add_component<engine::MeshRenderer>(std::move(mesh)).set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});
+  auto& r = model.add_component<engine::MeshRenderer>(std::move(mesh));
+  r.set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});
+  r.set_shared_material(Paint("Stone", color));
   model.set_tag(Main::Tags::kStone);
   model.add_component<engine::BoxCollider>(engine::Vec3{0.3f, 0.3f, 0.3f}).set_trigger(true);
   return model;
@@ -49,9 +66,10 @@ std::unique_ptr<Object> BuildStoneStack(const engine::Resources& resources) {
 
   Object& holder = root->create_child("Holder");
   holder.set_local_position({0, 0.9f, 0});
-  stack.crackedStone = &stone_model(holder, "Cracked", "stone_cracked");
+  stack.crackedStone = &stone_model(holder, "Cracked", "stone_cracked", {0.45f, 0.45f, 0.5f});
   for (int level = 0; level < StoneStack::kStoneLevels; ++level) {
-    Object& model = stone_model(holder, "Stone" + std::to_string(level), "stone_" + std::to_string(level));
+    Object& model = stone_model(holder, "Stone" + std::to_string(level), "stone_" + std::to_string(level),
+                                StoneColor(level));
     model.set_active(false);
     stack.stones.push_back(&model);
     stack.hitParticleList.push_back(effect_template(resources, hit_path(level)));
@@ -63,11 +81,15 @@ std::unique_ptr<Object> BuildStoneStack(const engine::Resources& resources) {
 
   // Lock pieces ring the cracked stone; the set-up shows those in use, and hits knock them off.
   Object& locks = root->create_child("LockPieces");
+  auto lock = Paint("Stone Lock", {0.25f, 0.22f, 0.2f});
   for (int i = 0; i < kLockPieces; ++i) {
     Object& piece = locks.create_child("LockPiece" + std::to_string(i));
     float x = -0.6f + 0.2f * float(i);
     piece.set_local_position({x, 0.9f + (i % 2 ? 0.35f : -0.35f), -0.45f});
-    piece.add_component<engine::MeshRenderer>("lock_piece");
+    // A small dark padlock on the stone's face.
+    auto& look = piece.add_component<engine::MeshRenderer>("lock_piece");
+    look.set_local_bounds({{}, {0.12f, 0.12f, 0.06f}});
+    look.set_shared_material(lock);
     piece.add_component<engine::Rigidbody>().set_kinematic(true);
     piece.set_active(false);
     stack.stoneLockPiece.push_back(&piece);
@@ -78,6 +100,9 @@ std::unique_ptr<Object> BuildStoneStack(const engine::Resources& resources) {
   engine::create_ui_object(ui, "Back", {160, 24}).add_component<engine::Image>("bar_back");
   stack.imageFillAmaount = &AddFillBar(engine::create_ui_object(ui, "Fill", {156, 20}));
   stack.UIelements = &ui;
+
+  // The plinth the stone floats over.
+  AddBlock(*root, "Plinth", {0, 0.15f, 0}, {1.3f, 0.3f, 1.3f}, Paint("Stone Plinth", {0.5f, 0.46f, 0.42f}));
   return root;
 }
 

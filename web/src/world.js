@@ -16,6 +16,12 @@ const SKY = 0x7cc8f2;
 const SPARKS_PER_BURST = 10;
 const GROUND = 0x9ccf7a;
 const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
+// The road's lane marks: dashes between the hand's lanes (1.5 units apart) on the 7-unit road the
+// game lays along the track's middle. They stay put in the world, so they scroll under the hand.
+const LANE_MARKS = [-2.25, -0.75, 0.75, 2.25];
+const DASH = { period: 3, length: 1.3, width: 0.09, behind: 6, ahead: 45 };
+// Confetti at a win: pieces thrown up in front of the camera, fluttering down for a few seconds.
+const CONFETTI = { pieces: 160, seconds: 3.2, colors: [0xff4d6d, 0xffd23f, 0x3ec1d3, 0x7bd389, 0xb388ff, 0xffffff] };
 
 function geometries() {
   const plane = new PlaneGeometry(10, 10);
@@ -127,6 +133,15 @@ export class World {
     this.beamHalo = new Batch(this.scene, tube, glow(0.3));
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
 
+    this.dashes = laneDashes();
+    this.dashes.visible = ground;
+    this.scene.add(this.dashes);
+    this.confetti = new Batch(this.scene, new PlaneGeometry(0.24, 0.15), new MeshBasicMaterial({ side: DoubleSide }));
+    this.confettiAge = Infinity;
+    this.coins = ground;  // the game's page sends the coins of a gold burst to the purse
+    this.burstAges = new Map();  // seed -> age last seen: a burst younger than before has just started
+    this.burstAgesNext = new Map();
+
     this.labels = [];
     this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
     this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
@@ -146,6 +161,7 @@ export class World {
     this.placeCamera(v, s);
     this.ground.position.x = this.camera.position.x;
     this.ground.position.z = this.camera.position.z;
+    this.dashes.position.z = Math.round(this.camera.position.z / DASH.period) * DASH.period;
     const used = new Set();
     for (const b of s.buckets) {
       const key = b.primitive * 4 + b.look;
@@ -153,9 +169,18 @@ export class World {
       if (!batch) continue;
       used.add(key);
       const mesh = batch.reserve(b.count);
-      mesh.instanceMatrix.array.set(v.subarray(b.matrices, b.matrices + 16 * b.count));
+      const matrices = mesh.instanceMatrix.array;
+      matrices.set(v.subarray(b.matrices, b.matrices + 16 * b.count));
       const colors = mesh.instanceColor.array;
       for (let i = 0; i < b.count; ++i) {
+        // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
+        // faces wind the other way and are culled. Every primitive is symmetric across its own x, so
+        // flipping that axis back draws the same shape the right way out.
+        const m = 16 * i;
+        const det = matrices[m] * (matrices[m + 5] * matrices[m + 10] - matrices[m + 6] * matrices[m + 9]) -
+                    matrices[m + 4] * (matrices[m + 1] * matrices[m + 10] - matrices[m + 2] * matrices[m + 9]) +
+                    matrices[m + 8] * (matrices[m + 1] * matrices[m + 6] - matrices[m + 2] * matrices[m + 5]);
+        if (det < 0) { matrices[m] = -matrices[m]; matrices[m + 1] = -matrices[m + 1]; matrices[m + 2] = -matrices[m + 2]; }
         colors[3 * i] = v[b.colors + 4 * i];
         colors[3 * i + 1] = v[b.colors + 4 * i + 1];
         colors[3 * i + 2] = v[b.colors + 4 * i + 2];
@@ -166,8 +191,30 @@ export class World {
     for (const [key, batch] of this.batches) if (!used.has(key)) batch.show(0);
     this.drawBeams(v, s);
     this.drawBursts(v, s);
+    this.drawConfetti(v, s, texts, dt);
     this.renderer.render(this.scene, this.camera);
     this.drawLabels(v, s, texts);
+    if (this.coins) this.sendCoins(v, s);
+  }
+
+  // A gold burst (money paid out) sends a few coins from where it is to the purse.
+  sendCoins(v, s) {
+    if (s.burstCount === 0 && this.burstAges.size === 0) return;
+    const seen = this.burstAgesNext;  // two maps in turn: no allocation per frame
+    seen.clear();
+    for (let k = 0; k < s.burstCount; ++k) {
+      const at = s.bursts + BURST * k;
+      const seed = v[at + 10], age = v[at + 3];
+      seen.set(seed, age);
+      const before = this.burstAges.get(seed);
+      if (before !== undefined && before <= age) continue;
+      if (!(v[at + 5] > 0.9 && v[at + 6] > 0.6 && v[at + 7] < 0.4)) continue;
+      this.a.set(v[at], v[at + 1], v[at + 2]).project(this.camera);
+      if (Math.abs(this.a.x) > 1 || Math.abs(this.a.y) > 1) continue;
+      flyCoins(this.labelLayer, ((this.a.x + 1) / 2) * this.width, ((1 - this.a.y) / 2) * this.height);
+    }
+    this.burstAgesNext = this.burstAges;
+    this.burstAges = seen;
   }
 
   placeCamera(v, s) {
@@ -244,7 +291,9 @@ export class World {
         const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
         const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
         const reach = size * (0.3 + 1.2 * t);
-        this.a.set(v[at] + reach * Math.sin(phi) * Math.cos(theta), v[at + 1] + reach * Math.cos(phi),
+        // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
+        const fall = v[at + 4] * v[at + 4] * 3 * t * t;
+        this.a.set(v[at] + reach * Math.sin(phi) * Math.cos(theta), v[at + 1] + reach * Math.abs(Math.cos(phi)) * 1.5 - fall,
                    v[at + 2] + reach * Math.sin(phi) * Math.sin(theta));
         const scale = size * 0.12 * (1 - t) + 0.01;
         this.m.compose(this.a, this.q.identity(), this.s.set(scale, scale, scale));
@@ -253,6 +302,34 @@ export class World {
       }
     }
     this.sparks.show(n);
+  }
+
+  // A "confetti" step among the frame's effects (the game's win) starts a shower in front of the
+  // camera, which moves with it; each piece falls and turns on its own seed.
+  drawConfetti(v, s, texts, dt) {
+    for (let k = 0; k < s.effectCount; ++k)
+      if (/(^|\n)\s*confetti\s*($|\n)/i.test(texts[v[s.effects + k]] ?? '')) {
+        this.confettiAge = 0;
+      }
+    if (this.confettiAge > CONFETTI.seconds) { this.confetti.show(0); return; }
+    this.confettiAge += dt;
+    const t = this.confettiAge, n = CONFETTI.pieces;
+    const mesh = this.confetti.reserve(n);
+    for (let i = 0; i < n; ++i) {
+      const h1 = fract(Math.sin(i * 12.9898) * 43758.5453), h2 = fract(Math.sin(i * 78.233) * 24634.6345);
+      const h3 = fract(Math.sin(i * 39.425) * 17351.173);
+      const speed = 6 + 6 * h2, angle = h1 * Math.PI * 2;
+      // Thrown up and out, slowed by the air, then drifting down.
+      const spread = (1 - Math.exp(-2 * t)) / 2;
+      // In front of the camera, wherever it looks (the next level may start while it falls).
+      this.a.set(Math.cos(angle) * speed * spread * 1.2, speed * spread * 1.6 - 1.6 * t - 0.5,
+                 -7 + Math.sin(angle) * speed * spread).applyMatrix4(this.camera.matrixWorld);
+      this.q.setFromAxisAngle(this.b.set(h1 - 0.5, h2 - 0.5, h3 - 0.5).normalize(), t * (4 + 6 * h3));
+      this.m.compose(this.a, this.q, this.s.set(1, 1, 1));
+      mesh.setMatrixAt(i, this.m);
+      mesh.setColorAt(i, this.c.setHex(CONFETTI.colors[i % CONFETTI.colors.length]));
+    }
+    this.confetti.show(n);
   }
 
   // Labels are HTML over the canvas, placed at their world point and sized by their distance.
@@ -280,7 +357,7 @@ export class World {
       // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
       // its width is estimated from its longest line, without a layout pass per label.
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (widthPx > 0) size = Math.min(size, widthPx / (CHAR_WIDTH * longestLine(text)));
+      if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * longestLine(text)));
       if (size < 4) { hide(el); continue; }
       // Only what changed is written: each write of a style costs the browser a style pass.
       const last = el.last;
@@ -323,7 +400,47 @@ function hide(el) {
 }
 const sameColour = (c, v, at) => c !== undefined && c[0] === v[at] && c[1] === v[at + 1] && c[2] === v[at + 2] && c[3] === v[at + 3];
 
+// Coins that fly from (x, y) on the screen to the purse (the top bar's, or the interface's
+// "MoneyText"; the top right corner without either), each a little later than the one before, and go.
+const COINS_PER_BURST = 5;
+function flyCoins(layer, x, y) {
+  const purse = (document.querySelector('.topbar .purse .coin') ?? document.querySelector('.topbar .purse') ??
+                 document.querySelector('[data-name="MoneyText"]'))?.getBoundingClientRect();
+  const box = layer.getBoundingClientRect();
+  const tx = purse && purse.width > 0 ? purse.left - box.left + purse.width / 2 : box.width - 40;
+  const ty = purse && purse.height > 0 ? purse.top - box.top + purse.height / 2 : 40;
+  for (let i = 0; i < COINS_PER_BURST; ++i) {
+    const coin = document.createElement('div');
+    coin.className = 'flying-coin';
+    layer.appendChild(coin);
+    const dx = (i - (COINS_PER_BURST - 1) / 2) * 18;
+    const flight = coin.animate([
+      { transform: `translate(${x}px, ${y}px) scale(0.6)`, opacity: 1 },
+      { transform: `translate(${x + dx}px, ${y - 40}px) scale(1)`, opacity: 1, offset: 0.25 },
+      { transform: `translate(${tx}px, ${ty}px) scale(0.7)`, opacity: 0.9 },
+    ], { duration: 700, delay: i * 70, easing: 'ease-in', fill: 'backwards' });
+    flight.onfinish = () => coin.remove();
+    flight.oncancel = () => coin.remove();
+  }
+}
+
+// The lane dashes of a stretch of road around the origin, placed once; the mesh follows the camera in
+// whole dash periods.
+function laneDashes() {
+  const count = LANE_MARKS.length * (DASH.behind + DASH.ahead);
+  const mesh = new InstancedMesh(new BoxGeometry(DASH.width, 0.02, DASH.length), new MeshBasicMaterial({ color: 0xf4f4f0 }), count);
+  const m = new Matrix4();
+  let i = 0;
+  for (const x of LANE_MARKS)
+    for (let k = -DASH.behind; k < DASH.ahead; ++k) mesh.setMatrixAt(i++, m.makeTranslation(x, 0.0, -k * DASH.period));
+  mesh.frustumCulled = false;
+  return mesh;
+}
+
 const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on average
+// A shrunk text fills this much of its rectangle, leaving a margin to the next one (two gates side by
+// side have touching rectangles) and room for the estimate's error.
+const LABEL_FILL = 0.84;
 function longestLine(text) {
   let most = 1, run = 0;
   for (let i = 0; i < text.length; ++i) {
