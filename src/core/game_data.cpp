@@ -39,7 +39,13 @@ bool GameData::stored_flag(const char* key, int default_value) const {
   return engine::prefs(game()).get_int(key, default_value) == 1;
 }
 
-void GameData::store_flag(const char* key, bool value) { engine::prefs(game()).set_int(key, value ? 1 : 0); }
+// A setting the player changed (or the finished tutorial) is kept at once: a reload right after a
+// toggle must not bring the old setting back.
+void GameData::store_flag(const char* key, bool value) {
+  auto& store = engine::prefs(game());
+  store.set_int(key, value ? 1 : 0);
+  store.save_point();
+}
 
 // --- properties -------------------------------------------------------------------------------
 

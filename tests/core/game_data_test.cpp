@@ -122,6 +122,18 @@ TEST_F(GameSceneTest, SettingsSettersStoreAndApply) {
   EXPECT_EQ(e->service<engine::Audio>().master_volume(), 1);
 }
 
+// A changed setting reaches the disk at the end of its frame, not a quarter second of play later: a
+// reload right after a toggle keeps it.
+TEST_F(GameSceneTest, AChangedSettingIsHandedToTheDiskAtTheEndOfItsFrame) {
+  load();
+  const auto before = store().states_handed_over();
+  data().Sound(false);
+  e->tick(kFrame);
+  ASSERT_GT(store().states_handed_over(), before);
+  store().wait_until_written(store().states_handed_over());
+  EXPECT_EQ(engine::KeyValueStore(data_dir).get_int("Sound", -1), 0);
+}
+
 TEST_F(GameSceneTest, VibrationTurnedOnInTheSettingsVibratesAtOnce) {
   store_before_start("Vibration", 0);
   load();

@@ -53,11 +53,12 @@ TEST_F(ShopTest, BuysEveryLevelUpToTheLastAndThenNothing) {
 
 TEST_F(ShopTest, APurchaseReachesTheStoreFileWholeAtTheFramesEnd) {
   UpgradeButton& b = open_one(300);
+  auto& store = engine::prefs(*e);
+  const auto before = store.states_handed_over();  // the set-up's own settings
   ASSERT_TRUE(press(b).click());
   e->tick(kFrame);
-  auto& store = engine::prefs(*e);
-  ASSERT_EQ(store.states_handed_over(), 1u) << "a purchase does not wait for the quarter second";
-  store.wait_until_written(1);
+  ASSERT_EQ(store.states_handed_over(), before + 1) << "a purchase does not wait for the quarter second";
+  store.wait_until_written(before + 1);
   engine::KeyValueStore file(data_dir);  // what a restart would read
   EXPECT_EQ(file.get_int("Money", -1), 200);
   EXPECT_EQ(file.get_int("Fire Rate_Level", -1), 1);
