@@ -37,6 +37,9 @@ constexpr float kObstacleMargin = 0.35f;
 constexpr float kHandHalfWidth = 0.5f;
 constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
 constexpr float kLaneStep = 0.25f;
+constexpr float kLateSeconds = 1;       // how late the late player reacts...
+constexpr float kLateSlowdown = 0.5f;   // ...and how much slower it steers
+constexpr float kCapsuleColumns[] = {-2, 0, 2};  // the middles of the finish rows' capsules
 
 // The lateral extent of an object: its root volume, else its position ± half a unit.
 bool Extent(const engine::Object& o, float& lo, float& hi) {
@@ -125,7 +128,7 @@ bool Apply(engine::Engine& e, const PilotAction& a) {
   return false;
 }
 
-Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {}
+Autopilot::Autopilot(std::uint64_t seed, PilotStyle style) : style_(style), random_(seed) {}
 
 int Autopilot::Pause(int lo, int hi) {
   return lo + static_cast<int>(random_() % static_cast<std::uint64_t>(hi - lo + 1));
@@ -162,6 +165,9 @@ void Autopilot::Decide(engine::Engine& e, std::vector<PilotAction>& out) {
     down_ = false;
     wait_ = Pause(15, 40);
     aimOffset_ = static_cast<float>(static_cast<int>(random_() % 41) - 20) * 0.01f;
+    lateAims_.clear();
+    randomLeft_ = 0;
+    inFinish_ = false;
     Gather(e);
   }
   if (wait_ > 0) {
@@ -192,7 +198,7 @@ void Autopilot::BeforeStart(engine::Engine& e, std::vector<PilotAction>& out) {
     const long price = std::strtol(b->moneyText->text().c_str(), nullptr, 10);
     if (!cheapest || price < best) cheapest = b, best = price;
   }
-  if (cheapest) {
+  if (cheapest && style_.buys) {
     out.push_back({PilotAction::Kind::Click, {}, ObjectPath(cheapest->button->object())});
     wait_ = Pause(2, 6);
     return;
@@ -207,6 +213,7 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   PlayerControllerSM* hand = PlayerControllerSM::instance.get();
   if (!hand || hand->CurrentStateName() != "Move") return;
   const engine::Vec2 screen = e.service<engine::Screen>().size();
+  if (style_.steering == PilotStyle::Steering::None) return;  // the first touch was all
   if (!down_) {
     finger_ = {screen.x * 0.5f, screen.y * 0.5f};
     out.push_back({PilotAction::Kind::TouchDown, finger_, {}});
@@ -218,7 +225,8 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   const float perPixel = dt * hand->sensivity;
   if (perPixel <= 0) return;
   const float x = hand->object().local_position().x;
-  float dx = std::clamp(TargetX(e) - x, -kLateralSpeed * dt, kLateralSpeed * dt);
+  const float lateral = kLateralSpeed * (style_.steering == PilotStyle::Steering::Late ? kLateSlowdown : 1);
+  float dx = std::clamp(TargetX(e) - x, -lateral * dt, lateral * dt);
   if (std::abs(dx) < 0.01f) return;
   const float pixels = std::round(dx / perPixel);
   if (pixels == 0) return;
@@ -233,24 +241,66 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   out.push_back({PilotAction::Kind::TouchMove, finger_, {}});
 }
 
-float Autopilot::TargetX(engine::Engine& /*e*/) const {
+float Autopilot::TargetX(engine::Engine& e) {
+  const PlayerControllerSM& hand = *PlayerControllerSM::instance;
+  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
+  const float x = hand.object().local_position().x;
+  using Steering = PilotStyle::Steering;
+  switch (style_.steering) {
+    case Steering::None:
+      return x;
+    case Steering::Lane:
+      return std::clamp(style_.lane, minX, maxX);
+    case Steering::Random:
+      if (randomLeft_-- <= 0) {
+        randomLeft_ = Pause(30, 90);
+        randomAim_ = minX + (maxX - minX) * static_cast<float>(Pause(0, 1000)) / 1000.0f;
+      }
+      return randomAim_;
+    case Steering::Seek:
+      return BestX(true);
+    case Steering::Late: {
+      const float dt = e.time().delta_time > 0 ? e.time().delta_time : 1.0f / 60;
+      lateAims_.push_back(FinishX() > -1e8f ? FinishX() : BestX(false));
+      const auto keep = static_cast<std::size_t>(std::max(1.0f, std::round(kLateSeconds / dt)));
+      if (lateAims_.size() > keep) lateAims_.erase(lateAims_.begin());
+      return lateAims_.front();
+    }
+    case Steering::Best:
+      break;
+  }
+  const float column = FinishX();
+  return column > -1e8f ? column : BestX(false);
+}
+
+float Autopilot::FinishX() {
+  // Behind the finish line a hand on the middle of one capsule has only that capsule to break, so it
+  // keeps to the column it came in at; a hand between two would have to break both.
   const PlayerControllerSM& hand = *PlayerControllerSM::instance;
   const engine::Vec3 at = hand.object().position();
-  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
-  const float speed = std::max(hand.moveSpeed, 0.5f);
-
-  // Behind the finish line: the middle of the weakest capsule of the first standing row ahead.
-  const FinishCapsule* target = nullptr;
-  int targetRow = 1 << 30;
+  bool ahead = false;
   for (const auto& c : capsules_) {
     const auto* capsule = static_cast<const FinishCapsule*>(c.capsule.get());
     if (!capsule || capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
     const float z = capsule->object().position().z;
-    if (z < at.z - 0.5f || z > at.z + kLookAhead) continue;
-    if (c.row < targetRow || (c.row == targetRow && capsule->currentHp < target->currentHp))
-      target = capsule, targetRow = c.row;
+    if (z >= at.z - 0.5f && z <= at.z + kLookAhead) ahead = true;
   }
-  if (target) return std::clamp(target->object().position().x, minX, maxX);
+  if (!ahead) return inFinish_ ? column_ : -1e9f;
+  if (!inFinish_) {
+    inFinish_ = true;
+    column_ = kCapsuleColumns[0];
+    for (float c : kCapsuleColumns)
+      if (std::abs(c - at.x) < std::abs(column_ - at.x)) column_ = c;
+    column_ = std::clamp(column_, hand.minSwipeClamp, hand.maxSwipeClamp);
+  }
+  return column_;
+}
+
+float Autopilot::BestX(bool seek) const {
+  const PlayerControllerSM& hand = *PlayerControllerSM::instance;
+  const engine::Vec3 at = hand.object().position();
+  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
+  const float speed = std::max(hand.moveSpeed, 0.5f);
 
   // On the track: what lies ahead, each with its extent and worth...
   ahead_.clear();
@@ -265,8 +315,11 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
   };
   for (const auto& g : gates_) {
     const auto* gate = static_cast<const Gameplay::Gate::MultiplierGate*>(g.get());
-    if (gate) add(gate, GateWorth(*gate), 0);
+    if (gate) add(gate, seek ? -GateWorth(*gate) : GateWorth(*gate), 0);
   }
+  if (seek) {
+    for (const auto& o : obstacles_) add(o.get(), 30, 0, true);
+  } else {
   for (const auto& s : stacks_) {
     // Within a unit of its middle the hand collects it; the beams grow it on the way.
     const auto* stack = static_cast<const StoneStack*>(s.get());
@@ -281,8 +334,9 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
     if (gate) add(gate, gate->isCanCollectable ? 8 : 1.5f, 0);
   }
   for (const auto& b : stations_) add(b.get(), 1.5f, 0);
-  for (const auto& m : money_) add(m.get(), 2, 0);
+  for (const auto& m : money_) add(m.get(), 0.5f, 0);  // money buys upgrades, but the row comes first
   for (const auto& o : obstacles_) add(o.get(), -30, kObstacleMargin, true);
+  }
 
   // ...then the lane worth most over them.
   float bestX = at.x, bestScore = -1e9f;
@@ -312,7 +366,9 @@ void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
   }
   GameFlow* flow = e.find_first<GameFlow>();
   if (!flow) return;
-  const char* button = CORE::DATA->GameState() == GameStates::Win ? "ClaimButton" : "RetryButton";
+  const char* button = CORE::DATA->GameState() != GameStates::Win ? "RetryButton"
+                       : style_.claims                            ? "ClaimButton"
+                                                                  : "RefuseButton";
   engine::Object* panel =
       CORE::DATA->GameState() == GameStates::Win ? flow->spinWheel.get() : flow->failPanel.get();
   engine::Object* target = panel ? panel->find(button) : nullptr;
