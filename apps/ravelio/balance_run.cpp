@@ -200,6 +200,7 @@ std::vector<Attempt> PlayRun(const RunSpec& spec) {
           auto* flow = e.find_first<Ravelio::Content::GameFlow>();
           a.finishRow = flow && flow->finishRow > 0 ? flow->finishRow : 0;
           endPurse = data.Money();
+          if (hand) a.power = hand->power, a.fireRate = hand->fireRate, a.fireRange = hand->fireRange;
         }
       }
       const long long waited = ended ? frame - endFrame : started ? 0 : frame;
@@ -231,6 +232,9 @@ nlohmann::ordered_json AttemptJson(const Attempt& a) {
   j["upgrades"] = a.upgrades;
   j["maxed"] = a.maxed;
   j["seconds"] = a.seconds;
+  j["power"] = a.power;
+  j["fireRate"] = a.fireRate;
+  j["fireRange"] = a.fireRange;
   return j;
 }
 
@@ -257,6 +261,9 @@ Attempt ParseAttempt(const std::string& line) {
   a.upgrades = j.at("upgrades").get<std::vector<int>>();
   a.maxed = j.at("maxed").get<std::vector<bool>>();
   a.seconds = j.at("seconds").get<double>();
+  a.power = j.at("power").get<float>();
+  a.fireRate = j.at("fireRate").get<float>();
+  a.fireRange = j.at("fireRange").get<float>();
   return a;
 }
 

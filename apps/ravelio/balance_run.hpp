@@ -49,6 +49,7 @@ struct Attempt {
   std::vector<int> upgrades;  ///< levels bought of each upgrade then
   std::vector<bool> maxed;    ///< each upgrade is maxed out then
   double seconds = 0;     ///< from the start of the attempt to the hand's stop
+  float power = 0, fireRate = 0, fireRange = 0;  ///< the hand's when it stopped
   [[nodiscard]] int earned() const { return capsules + finishPay + pickups + wheel; }
 };
 

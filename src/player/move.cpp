@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/core.hpp"
@@ -31,6 +32,9 @@ namespace {
 constexpr float kBaseSpeed = 2;
 // A capsule closer than this ahead of the hand stops it.
 constexpr float kStopDistance = 3;
+// A capsule that the hand's volume overlaps sideways by less than this only grazes its side (a hand on
+// the edge of the next column) and does not stand in its way.
+constexpr float kGrazeWidth = 0.05f;
 // The money text fades to this green, fully transparent.
 constexpr engine::Color kMoneyFade{73 / 255.0f, 185 / 255.0f, 0, 0};
 constexpr float kDollarBlastLifetime = 1.5f;
@@ -170,6 +174,10 @@ bool Move::StopAtCapsule(engine::Collider& other) {
   auto* capsule = other.object().get_component<FinishCapsule>();
   if (!capsule || capsule->isExplode) return false;
   if (!(other.object().position().z < hand.object().position().z + kStopDistance)) return false;
+  if (const auto* own = hand.object().get_component<engine::Collider>()) {
+    const engine::Bounds a = own->bounds(), b = other.bounds();
+    if (std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x) < kGrazeWidth) return false;
+  }
   auto* row = other.object().get_component_in_parent<FinishSlot>();
   StopAtRow(row ? row->slotId : -1);
   return true;
