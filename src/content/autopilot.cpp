@@ -59,10 +59,11 @@ float GateWorth(const Gameplay::Gate::MultiplierGate& gate) {
   using Gameplay::Gate::PowerType;
   if (gate.Data.isLock) return -6;
   switch (gate.Data.Type) {
+    // A faster weapon breaks the finish rows sooner than a longer beam gives time to: fire rate first.
     case PowerType::FIRERATE:
-      return gate.Data.FireRate >= 0 ? 4 + gate.Data.FireRate * 0.05f : -8;
+      return gate.Data.FireRate >= 0 ? 4 + gate.Data.FireRate * 0.15f : -8;
     case PowerType::RANGE:
-      return gate.Data.Range >= 0 ? 3 + gate.Data.Range * 0.05f : -8;
+      return gate.Data.Range >= 0 ? 2 + gate.Data.Range * 0.03f : -8;
     case PowerType::MULTIDAMAGE:
       return 5;
   }
