@@ -322,13 +322,15 @@ float Autopilot::BestX(bool seek) const {
     for (const auto& o : obstacles_) add(o.get(), 30, 0, true);
   } else {
   for (const auto& s : stacks_) {
-    // Within a unit of its middle the hand collects it; the beams grow it on the way.
+    // The hand collects it when its middle passes within a unit of the stack's (kept to 0.8 here for the
+    // aim's offset); the lanes below count what a hand's width overlaps, so the extent is narrowed by
+    // half a hand on each side. The beams grow the stack on the way.
     const auto* stack = static_cast<const StoneStack*>(s.get());
     if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
     const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
     if (dz >= 0.2f && dz <= kLookAhead)
-      ahead_.push_back({x - StoneStack::kReach * 0.8f - kHandHalfWidth,
-                        x + StoneStack::kReach * 0.8f + kHandHalfWidth, dz, 6 + float(stack->level), false});
+      ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth,
+                        x + StoneStack::kReach * 0.8f - kHandHalfWidth, dz, 6 + float(stack->level), false});
   }
   for (const auto& h : evolves_) {
     const auto* gate = static_cast<const HandController*>(h.get());
