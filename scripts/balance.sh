@@ -25,5 +25,8 @@ fi
 mkdir -p "$plots"
 status=0
 build/release/ravelio balance "${args[@]}" --json "$plots/balance.json" || status=$?
-python3 scripts/balance_plots.py "$plots/balance.json" "$plots"
+# Debian's matplotlib goes with Debian's python, whatever else comes first on the PATH.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$python" scripts/balance_plots.py "$plots/balance.json" "$plots"
 exit $status

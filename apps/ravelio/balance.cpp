@@ -165,6 +165,12 @@ std::vector<Attempt> PlayAll(const std::vector<RunSpec>& runs, int jobs, bool pr
   return all;
 }
 
+std::vector<std::string> UpgradeNames(const std::vector<Attempt>& attempts) {
+  for (const auto& a : attempts)
+    if (!a.upgradeNames.empty()) return a.upgradeNames;
+  return {};
+}
+
 template <class T>
 T FromRun(const nlohmann::json& targets, const char* field, T fallback) {
   if (!targets.contains("run") || !targets["run"].contains(field)) return fallback;
@@ -236,7 +242,7 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
   if (options.table) balance::PrintTable(rows, out);
   if (!options.json.empty()) {
     std::ofstream file(options.json, std::ios::binary | std::ios::trunc);
-    file << balance::TableJson(rows, attempts, attempts.empty() ? std::vector<std::string>{} : attempts.front().upgradeNames) << "\n";
+    file << balance::TableJson(rows, attempts, UpgradeNames(attempts)) << "\n";
     if (!file) {
       err << "ravelio: cannot write '" << options.json.string() << "'\n";
       return kExitFailure;

@@ -41,7 +41,10 @@ struct Shop {
 
 Shop ReadShop(engine::Engine& e) {
   Shop shop;
-  for (auto* b : e.find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>()) {
+  // The shop's buttons, also while the shop is hidden (during the run, and in the tutorial level).
+  auto* flow = e.find_first<Ravelio::Content::GameFlow>();
+  if (!flow || !flow->shop) return shop;
+  for (auto* b : flow->shop->get_components_in_children<Ravelio::Tools::UpgradeSystem::UpgradeButton>(true)) {
     shop.names.push_back(b->UpgradeData ? b->UpgradeData->UpgradeName : "");
     shop.levels.push_back(b->Level());
     const bool maxed = b->maxArea && b->maxArea->active_self();
