@@ -341,7 +341,8 @@ float Autopilot::BestX(bool seek) const {
   for (const auto& o : obstacles_) add(o.get(), -30, kObstacleMargin, true);
   }
 
-  // ...then the lane worth most over them.
+  // ...then, for the best player, the best path through them; otherwise the lane worth most over them.
+  if (!seek) return std::clamp(PathX(at.x, minX, maxX, speed) + aimOffset_, minX, maxX);
   float bestX = at.x, bestScore = -1e9f;
   for (float x = minX; x <= maxX + 1e-3f; x += kLaneStep) {
     float score = -std::abs(x - at.x) * 0.3f;  // keep still rather than wander
@@ -358,6 +359,60 @@ float Autopilot::BestX(bool seek) const {
     if (score > bestScore) bestScore = score, bestX = x;
   }
   return std::clamp(bestX + aimOffset_, minX, maxX);
+}
+
+float Autopilot::PathX(float x0, float minX, float maxX, float speed) const {
+  // What lies ahead, nearest first, in stages of what comes within half a unit of each other. A path
+  // picks a lane at every stage, moving at most kLateralSpeed sideways in the time between stages, and
+  // gains the worth of what the hand overlaps there; the answer is the lane of the first stage on the
+  // best path (a small cost on every move keeps the hand still between equal choices).
+  std::vector<const Ahead*> order;
+  order.reserve(ahead_.size());
+  for (const Ahead& a : ahead_) order.push_back(&a);
+  std::sort(order.begin(), order.end(), [](const Ahead* a, const Ahead* b) { return a->dz < b->dz; });
+  const int lanes = static_cast<int>(std::round((maxX - minX) / kLaneStep)) + 1;
+  constexpr float kNone = -1e9f, kMoveCost = 0.02f;
+  std::vector<float> best(static_cast<std::size_t>(lanes), kNone), next(best.size());
+  std::vector<int> first(best.size(), -1), nextFirst(best.size());
+  const auto laneX = [&](int l) { return minX + static_cast<float>(l) * kLaneStep; };
+  float lastDz = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < order.size();) {
+    const float dz = std::max(order[i]->dz, 0.0f);
+    std::size_t end = i;
+    while (end < order.size() && order[end]->dz <= dz + 0.5f) ++end;
+    const float reach = kLateralSpeed * (dz - lastDz) / speed + kLaneStep;
+    for (int l = 0; l < lanes; ++l) {
+      const float x = laneX(l);
+      float gain = 0;
+      for (std::size_t k = i; k < end; ++k)
+        if (!(x + kHandHalfWidth < order[k]->lo || x - kHandHalfWidth > order[k]->hi)) gain += order[k]->worth;
+      float from = kNone;
+      int firstLane = -1;
+      if (!started) {
+        if (std::abs(x - x0) <= reach) from = -kMoveCost * std::abs(x - x0), firstLane = l;
+      } else {
+        for (int p = 0; p < lanes; ++p) {
+          const auto pi = static_cast<std::size_t>(p);
+          if (best[pi] <= kNone || std::abs(x - laneX(p)) > reach) continue;
+          const float v = best[pi] - kMoveCost * std::abs(x - laneX(p));
+          if (v > from) from = v, firstLane = first[pi];
+        }
+      }
+      next[static_cast<std::size_t>(l)] = from <= kNone ? kNone : from + gain;
+      nextFirst[static_cast<std::size_t>(l)] = firstLane;
+    }
+    best.swap(next);
+    first.swap(nextFirst);
+    started = true;
+    lastDz = dz;
+    i = end;
+  }
+  if (!started) return x0;
+  std::size_t top = 0;
+  for (std::size_t l = 1; l < best.size(); ++l)
+    if (best[l] > best[top]) top = l;
+  return best[top] <= kNone || first[top] < 0 ? x0 : laneX(first[top]);
 }
 
 void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
