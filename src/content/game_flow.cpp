@@ -6,11 +6,7 @@
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
 #include "core/ui_manager.hpp"
-#include "finish/finish_capsule.hpp"
-#include "finish/finish_slot.hpp"
-#include "finish/finish_slot_multiplier.hpp"
 #include "platform/input.hpp"
-#include "platform/physics.hpp"
 #include "platform/ui.hpp"
 #include "player/player_controller_sm.hpp"
 
@@ -32,29 +28,6 @@ bool OnAControl(engine::Engine& e, engine::Vec2 point) {
 void GameFlow::ToggleSettingsPanel() {
   settingsOpen = !settingsOpen;
   Main::require(CORE::UI, "UI").ToggleSettings(settingsOpen);
-}
-
-int GameFlow::StoppedRow(engine::Engine& e) {
-  auto* hand = PlayerController::PlayerControllerSM::instance.get();
-  auto* area = FinishSlotMultiplier::instance.get();
-  if (!hand || !area || hand->engine() != &e) return -1;
-  const auto* volume = hand->object().get_component<engine::Collider>();
-  if (!volume) return -1;
-  const engine::Bounds reach = volume->bounds();
-  int row = -1;
-  for (auto* capsule : e.find_all<FinishCapsule>()) {
-    if (capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
-    const auto* body = capsule->object().get_component<engine::Collider>();
-    const auto* slot = capsule->object().get_component_in_parent<FinishSlot>();
-    if (!body || !slot || !body->bounds().intersects(reach)) continue;
-    if (row < 0 || slot->slotId < row) row = slot->slotId;
-  }
-  if (row >= 0) return row;
-  const float lastRowZ =
-      area->object()
-          .transform_point({0, 0, FinishSlotMultiplier::RowZ(FinishSlotMultiplier::kRowCount - 1)})
-          .z;
-  return hand->object().position().z > lastRowZ ? FinishSlotMultiplier::kRowCount - 1 : -1;
 }
 
 void GameFlow::on_start() {
@@ -93,8 +66,9 @@ void GameFlow::on_update() {
 
 void GameFlow::EndLevel() {
   ended_ = true;
-  finishRow = StoppedRow(*engine());
-  const bool won = finishRow >= 1;
+  auto* hand = PlayerController::PlayerControllerSM::instance.get();
+  finishRow = hand ? hand->finishRow : -1;
+  const bool won = Main::FinishRowWins(finishRow);
   if (won)
     CORE::LEVELMANAGER->FinishGame();
   else

@@ -12,8 +12,8 @@
 //   screens: the wheel after a win, the retry panel after a loss.
 // - The settings button opens and closes the settings panel.
 //
-// The row the hand stopped at is the lowest row with a standing capsule that the hand's volume touches
-// (the hand stops at the first one it cannot break); a hand that ran past every row stopped at the last.
+// The row the hand stopped at is the one its stop recorded (PlayerControllerSM.finishRow): the row of
+// the first standing capsule it ran into, or the last row for a hand that ran past every row.
 #include "platform/engine.hpp"
 
 namespace Ravelio::Content {
@@ -24,7 +24,7 @@ class GameFlow : public engine::Component {
   engine::Ref<engine::Object> shop;       ///< the upgrade shop's buttons (the game data's upgradeItems)
   engine::Ref<engine::Object> spinWheel;  ///< the wheel screen on the success panel
   engine::Ref<engine::Object> failPanel;  ///< the retry panel
-  int finishRow = -1;                     ///< the row the hand stopped at; -1 until it stops
+  int finishRow = -1;                     ///< the row the hand stopped at; -1 until the level ends
   bool settingsOpen = false;
 
   GameFlow() = default;
@@ -32,9 +32,6 @@ class GameFlow : public engine::Component {
 
   /// Opens the settings panel when it is closed and closes it when it is open.
   void ToggleSettingsPanel();
-
-  /// The row a stopped hand stands at (see the top); -1 without a hand or a finish area.
-  [[nodiscard]] static int StoppedRow(engine::Engine& engine);
 
   void on_start() override;
   void on_update() override;

@@ -13,6 +13,7 @@
 #include "platform/debug_console.hpp"
 #include "platform/haptics.hpp"
 #include "platform/input.hpp"
+#include "platform/log.hpp"
 #include "platform/prefs.hpp"
 #include "platform/remote_config.hpp"
 #include "platform/text_format.hpp"
@@ -46,13 +47,13 @@ void GameData::GameState(GameStates value) {
   switch (value) {
     case GameStates::Tutorial:
     case GameStates::OnGame:
-      analytics.level_started(LastLevel() + 1);
+      analytics.level_started(SaturatingAdd(LastLevel(), 1));
       break;
     case GameStates::Win:
-      analytics.level_completed(LastLevel() + 1);
+      analytics.level_completed(SaturatingAdd(LastLevel(), 1));
       break;
     case GameStates::Fail:
-      analytics.level_failed(LastLevel() + 1);
+      analytics.level_failed(SaturatingAdd(LastLevel(), 1));
       break;
     case GameStates::PreGame:
       break;
@@ -126,16 +127,27 @@ std::vector<int> ParseRemoteList(const std::string& text) {
 
 // --- operations -------------------------------------------------------------------------------
 
+int SaturatingAdd(int base, double amount) {
+  // Formed in double, where every 32-bit sum is exact, then kept within the 32-bit range.
+  const double total = static_cast<double>(base) + (std::isnan(amount) ? 0.0 : std::trunc(amount));
+  return static_cast<int>(std::clamp(total, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+int GameData::totalMoneyFromLevel() const { return SaturatingAdd(money, -static_cast<double>(initMoney)); }
+
 void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
 
+bool GameData::Earn(float amount) {
+  if (LevelEnded(gameState)) return false;
+  Money(SaturatingAdd(money, static_cast<double>(amount)));
+  SaveMoney();
+  return true;
+}
+
 void GameData::SaveMoneyWithBonus(float bonus) {
-  float earned = static_cast<float>(money - initMoney) * bonus;
-  // The sum is formed in double and kept within the store's 32-bit range: a huge bonus saturates
-  // instead of wrapping round (a NaN bonus adds nothing).
-  double total =
-      static_cast<double>(money) + (std::isnan(earned) ? 0.0 : std::trunc(static_cast<double>(earned)));
-  total = std::clamp(total, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-  engine::prefs(game()).set_int("Money", static_cast<int>(total));
+  const float earned = static_cast<float>(totalMoneyFromLevel()) * bonus;
+  // A huge bonus saturates instead of wrapping round.
+  engine::prefs(game()).set_int("Money", SaturatingAdd(money, static_cast<double>(earned)));
 }
 
 // --- lifecycle --------------------------------------------------------------------------------
@@ -149,6 +161,13 @@ void GameData::on_create() {
   game().service<engine::Audio>().set_master_volume(Sound() ? 1.0f : 0.0f);
   game().service<engine::Haptics>().set_enabled(Vibration());
   Money(engine::prefs(game()).get_int("Money", 0));
+  // Levels are numbered from 0: a negative level number (a damaged or hand-edited store) would
+  // leave every start without a level, so it is put back to the first level.
+  if (const int stored = LastLevel(); stored < 0) {
+    engine::log::warning("store: \"LastLevel\" is " + std::to_string(stored) +
+                         ", below the first level 0; set to 0");
+    LastLevel(0);
+  }
 }
 
 void GameData::on_start() {

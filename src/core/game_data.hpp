@@ -50,7 +50,8 @@ class GameData : public engine::Component {
   [[nodiscard]] int Money() const { return money; }
   /// Sets the purse and shows it in the HUD's money text; the store is not written.
   void Money(int value);
-  [[nodiscard]] int totalMoneyFromLevel() const { return money - initMoney; }
+  /// money − initMoney, kept within 32 bits.
+  [[nodiscard]] int totalMoneyFromLevel() const;
   [[nodiscard]] float GameSpeed() const;
   /// Time scale = value; fixed physics step = value × 0.02 s.
   void GameSpeed(float value);
@@ -76,6 +77,10 @@ class GameData : public engine::Component {
   void SetInitials() { initMoney = money; }
   /// Store "Money" ← money.
   void SaveMoney();
+  /// Pays `amount`, truncated towards zero, into the purse through the `Money` setter and stores it
+  /// (`SaveMoney`); the purse saturates at the 32-bit limits instead of wrapping round. A level that
+  /// has ended, won or lost, earns nothing more: then nothing changes and the result is false.
+  bool Earn(float amount);
   /// Store "Money" ← money + trunc((money − initMoney) × bonus), kept within 32 bits; `money` stays.
   void SaveMoneyWithBonus(float bonus);
 
@@ -89,6 +94,10 @@ class GameData : public engine::Component {
   [[nodiscard]] bool stored_flag(const char* key, int default_value) const;
   void store_flag(const char* key, bool value);
 };
+
+/// `base` + `amount` truncated towards zero, saturated to the 32-bit range instead of wrapping
+/// round; a NaN amount adds nothing. The purse and the level number grow through it.
+[[nodiscard]] int SaturatingAdd(int base, double amount);
 
 /// Splits a remote list at every "*" (empty pieces kept) and parses each piece as a decimal
 /// integer; throws std::invalid_argument naming the piece that is not one.

@@ -1,5 +1,5 @@
 #pragma once
-// The phases of a level, in the order the level manager moves through them.
+// The phases of a level, in the order the level manager moves through them, and how a run ends.
 namespace Ravelio::Main {
 
 enum class GameStates : int {
@@ -9,5 +9,12 @@ enum class GameStates : int {
   Win = 3,
   Fail = 4,
 };
+
+/// Won or lost: the level is over and nothing more is paid in it.
+constexpr bool LevelEnded(GameStates s) { return s == GameStates::Win || s == GameStates::Fail; }
+
+/// A hand that stopped at finish row 1 or beyond has won its level; one that stopped at row 0, or
+/// at no row at all, has lost it.
+constexpr bool FinishRowWins(int row) { return row >= 1; }
 
 }  // namespace Ravelio::Main

@@ -22,7 +22,7 @@ void LevelManager::on_start() {
   currentLevel = customLevel ? customLevelNo : require(CORE::DATA, "DATA").LastLevel();
   UIManager& ui = require(CORE::UI, "UI");
   if (!ui.levelText) throw std::runtime_error("UIManager.levelText is not set");
-  ui.levelText->set_text(engine::text::format("Level {0}", currentLevel + 1));
+  ui.levelText->set_text(engine::text::format("Level {0}", SaturatingAdd(currentLevel, 1)));
   SetCurrentLevelObject();
   switch (LevelListType) {
     case LevelListTypes::TemplateList:
@@ -113,7 +113,7 @@ void LevelManager::GameOver() {
 
 void LevelManager::LevelUp() {
   GameData& data = require(CORE::DATA, "DATA");
-  data.LastLevel(data.LastLevel() + 1);
+  data.LastLevel(SaturatingAdd(data.LastLevel(), 1));
 }
 
 void LevelManager::GetLevelCount() {

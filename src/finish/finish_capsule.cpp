@@ -5,16 +5,13 @@
 
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
-#include "core/ui_manager.hpp"
+#include "core/money_text.hpp"
 #include "finish/money.hpp"
-#include "platform/camera.hpp"
 #include "platform/error.hpp"
 #include "platform/log.hpp"
 #include "platform/pool.hpp"
-#include "platform/random.hpp"
 #include "platform/text_format.hpp"
 #include "platform/tween.hpp"
-#include "platform/tween_targets.hpp"
 #include "player/player_controller_sm.hpp"
 
 namespace Ravelio {
@@ -28,12 +25,6 @@ constexpr float kShrinkSeconds = 0.15f;
 constexpr float kHitEffectInterval = 0.2f;
 constexpr float kHitEffectSeconds = 3;
 constexpr float kBurstEffectSeconds = 3;
-constexpr float kPopupRiseSeconds = 1.6f;
-constexpr float kPopupTextFadeSeconds = 1.2f;
-constexpr float kPopupImageFadeSeconds = 1.6f;
-constexpr float kPopupLifetime = 1.75f;
-// Green, fully transparent: the popup fades out as it rises.
-constexpr engine::Color kPopupFade{73 / 255.0f, 185 / 255.0f, 0, 0};
 
 std::string hp_text(float hp) { return engine::text::fixed(hp, 0); }
 }  // namespace
@@ -110,39 +101,12 @@ void FinishCapsule::Explosion() {
   }
 
   Money* holder = MoneyHolder();
-  float amount = holder ? holder->moneyCount : 0;
-  auto& data = Main::require(CORE::DATA, "DATA");
-  data.Money(data.Money() + int(amount));
-  data.SaveMoney();
-  ShowMoneyPopup(amount);
-}
-
-void FinishCapsule::ShowMoneyPopup(float amount) {
-  auto* player = PlayerController::PlayerControllerSM::instance.get();
-  auto* ui = CORE::UI.get();
-  if (!player || !player->text_Money || !ui || !ui->panelGame) return;
-  engine::Engine& e = *engine();
-  engine::Object& popup = e.instantiate(*player->text_Money, ui->panelGame.get());
-  if (auto* text = popup.get_component<engine::Text>()) text->set_text("+" + hp_text(amount) + "$");
-
-  // The hand's world coordinates are taken as screen coordinates, as the HUD has always done.
-  Vec3 p = player->object().position();
-  if (auto* camera = engine::Camera::main(e)) p = camera->screen_to_world_point(p);
-  int drop = engine::random::range_inclusive(90, 149);
-  int side = engine::random::range_inclusive(0, 100);
-  popup.set_local_position(side <= 50 ? Vec3{p.x + 200, p.y - float(drop), p.z}
-                                      : Vec3{p.x - 50, p.y - float(drop), p.z});
-
-  auto& tw = engine::tweens(e);
-  int rise = engine::random::range_inclusive(40, 79);
-  tw.move_axis(popup, engine::Axis::Y, popup.local_position().y + float(rise), kPopupRiseSeconds,
-               engine::Space::Local);
-  if (auto* text = popup.get_component<engine::Text>())
-    engine::tween_color(tw, *text, kPopupFade, kPopupTextFadeSeconds);
-  if (popup.child_count() > 0)
-    if (auto* image = popup.child(0).get_component<engine::Image>())
-      engine::tween_color(tw, *image, kPopupFade, kPopupImageFadeSeconds);
-  e.destroy(popup, kPopupLifetime);
+  const float amount = holder ? holder->moneyCount : 0;
+  // A level that has ended pays nothing more, so no popup either.
+  if (!Main::require(CORE::DATA, "DATA").Earn(amount)) return;
+  if (player && player->text_Money)
+    Main::ShowMoneyText(e, *player->text_Money, player->object().position(), amount,
+                        Main::MoneyTextSide::Random);
 }
 
 void FinishCapsule::CreateParticle(Vec3 position) {

@@ -60,7 +60,6 @@ class FinishCapsule : public engine::Component {
 
  private:
   bool moneyFaultLogged_ = false;
-  void ShowMoneyPopup(float amount);
 };
 
 }  // namespace Ravelio

@@ -369,9 +369,10 @@ void StoneStack::GiveStoneHand() {
       if (censor) stone.FixColor();
     }
   }
-  // Power follows the stones whatever the switch says (FixColor, which also recomputes it, only runs
-  // when the stones recolour the beams).
+  // Power follows the stones whatever the switch says, and in continuous fire the new stone's beam
+  // lights at once (FixColor, which does both, only runs when the stones recolour the beams).
   hand->CalculatePower();
+  if (!censor) hand->KeepContinuousFire();
   shrink();
 }
 

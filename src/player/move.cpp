@@ -4,20 +4,16 @@
 #include "core/core.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
-#include "core/ui_manager.hpp"
+#include "core/money_text.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
 #include "finish/money.hpp"
-#include "platform/camera.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
 #include "platform/prefs.hpp"
-#include "platform/random.hpp"
-#include "platform/text_format.hpp"
 #include "platform/tween.hpp"
-#include "platform/tween_targets.hpp"
 #include "player/data_fault.hpp"
 #include "player/hand_animation.hpp"
 #include "player/hand_controller.hpp"
@@ -35,8 +31,6 @@ constexpr float kStopDistance = 3;
 // A capsule that the hand's volume overlaps sideways by less than this only grazes its side (a hand on
 // the edge of the next column) and does not stand in its way.
 constexpr float kGrazeWidth = 0.05f;
-// The money text fades to this green, fully transparent.
-constexpr engine::Color kMoneyFade{73 / 255.0f, 185 / 255.0f, 0, 0};
 constexpr float kDollarBlastLifetime = 1.5f;
 }  // namespace
 
@@ -57,8 +51,8 @@ void Move::OnStart() {
 
 void Move::OnUpdate() {
   PlayerControllerSM& hand = *playerControllerSM;
-  // A lost level freezes the hand where it is; Stop leaves out the pay for it.
-  if (Main::CORE::DATA && Main::CORE::DATA->GameState() == Main::GameStates::Fail) {
+  // A level ended from elsewhere (won or lost) freezes the hand where it is; Stop pays nothing then.
+  if (Main::CORE::DATA && Main::LevelEnded(Main::CORE::DATA->GameState())) {
     hand.ChangeState(std::make_shared<Stop>(hand));
     return;
   }
@@ -141,32 +135,11 @@ void Move::PickUpMoney(engine::Collider& other) {
     return;
   }
   const float a = money->moneyCount;
-  Main::GameData& data = Main::require(Main::CORE::DATA, "DATA");
-  data.Money(data.Money() + int(a));
-  data.SaveMoney();
-
-  engine::Object* panel = Main::CORE::UI ? Main::CORE::UI->panelGame.get() : nullptr;
-  if (!hand.text_Money || !panel) return;
-  engine::Object& text = e.instantiate(*hand.text_Money, panel);
-  if (auto* label = text.get_component<engine::Text>())
-    label->set_text("+" + engine::text::fixed(a, 0) + "$");
-  engine::Vec3 v = hand.object().position();
-  if (auto* camera = engine::Camera::main(e)) v = camera->screen_to_world_point(v);
-  const float r = float(engine::random::range_inclusive(90, 149));
-  text.set_local_position({v.x, v.y - r, v.z});
+  if (!Main::require(Main::CORE::DATA, "DATA").Earn(a) || !hand.text_Money) return;
   const int s = numberOfSide;
   numberOfSide = s == 1 ? 0 : 1;
-  text.set_local_position(s == 1 ? engine::Vec3{v.x - 50, v.y - r, v.z}
-                                 : engine::Vec3{v.x + 200, v.y - r, v.z});
-
-  auto& tweens = e.service<engine::Tweens>();
-  const float rise = float(engine::random::range_inclusive(40, 79));
-  tweens.move_axis(text, engine::Axis::Y, text.local_position().y + rise, 1.6f, engine::Space::Local);
-  if (auto* label = text.get_component<engine::Text>()) engine::tween_color(tweens, *label, kMoneyFade, 1.2f);
-  if (text.child_count() > 0)
-    if (auto* icon = text.child(0).get_component<engine::Image>())
-      engine::tween_color(tweens, *icon, kMoneyFade, 1.6f);
-  e.destroy(text, 1.75f);
+  Main::ShowMoneyText(e, *hand.text_Money, hand.object().position(), a,
+                      s == 1 ? Main::MoneyTextSide::Left : Main::MoneyTextSide::Right);
 }
 
 bool Move::StopAtCapsule(engine::Collider& other) {
@@ -185,10 +158,11 @@ bool Move::StopAtCapsule(engine::Collider& other) {
 
 void Move::StopAtRow(int row) {
   PlayerControllerSM& hand = *playerControllerSM;
+  hand.finishRow = row;
   hand.ChangeState(std::make_shared<Stop>(hand));
   // Stop has stopped every tween; the marker's tweens below start afterwards.
-  const bool lost = Main::CORE::DATA && Main::CORE::DATA->GameState() == Main::GameStates::Fail;
-  if (lost || row < 0 || !(hand.highScore < float(row))) return;
+  const bool ended = Main::CORE::DATA && Main::LevelEnded(Main::CORE::DATA->GameState());
+  if (ended || row < 0 || !(hand.highScore < float(row))) return;
   engine::Engine& e = *hand.engine();
   auto& store = engine::prefs(e);
   store.set_int("HIGH_SCORE", row);

@@ -7,7 +7,9 @@
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "platform/camera_rig.hpp"
+#include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/text_format.hpp"
 #include "platform/tween.hpp"
 #include "player/data_fault.hpp"
 #include "player/electric.hpp"
@@ -39,8 +41,8 @@ void PlayerControllerSM::SetValues(const std::string& Value, float amount, bool 
   } else if (Value == "MULTIDAMAGE") {
     isMultiShoot = !isMulti;
   }
-  fireRange = std::clamp(fireRange, 0.4f, 25.0f);
-  fireRate = std::clamp(fireRate, 0.2f, 4.0f);
+  fireRange = std::clamp(fireRange, kMinFireRange, kMaxFireRange);
+  fireRate = std::clamp(fireRate, kMinFireRate, kMaxFireRate);
   HandAnimationSpeed();
 }
 
@@ -51,11 +53,23 @@ void PlayerControllerSM::GetUpgradeDatas() {
 
 void PlayerControllerSM::SetUpgradeDatas(int numberButton) {
   auto& store = engine::prefs(*engine());
-  if (numberButton == 0) {
-    if (store.has_key("Fire Rate")) fireRate = store.get_float("Fire Rate", fireRate);
-  } else if (numberButton == 1) {
-    if (store.has_key("Fire Range")) fireRange = store.get_float("Fire Range", fireRange);
-  }
+  // A bought (or remote) value is used within the limits that the gates keep. One outside them is
+  // put right in the store as well, so that it is reported once and not at every level.
+  auto read = [&](const char* key, float& value, float lo, float hi) {
+    if (!store.has_key(key)) return;
+    const float stored = store.get_float(key, value);
+    value = stored >= lo ? std::min(stored, hi) : lo;  // NaN too goes to the lower limit
+    if (value == stored) return;
+    engine::log::warning("store: upgrade \"" + std::string(key) + "\" is " +
+                         engine::text::float_text(stored) + ", outside " + engine::text::float_text(lo) +
+                         " to " + engine::text::float_text(hi) + "; " + engine::text::float_text(value) +
+                         " is used and stored");
+    store.set_float(key, value);
+  };
+  if (numberButton == 0)
+    read("Fire Rate", fireRate, kMinFireRate, kMaxFireRate);
+  else if (numberButton == 1)
+    read("Fire Range", fireRange, kMinFireRange, kMaxFireRange);
 }
 
 void PlayerControllerSM::CalculatePower() {

@@ -42,6 +42,10 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   /// At or below this fire rate the weapon fires continuously: the shooting animation idles and the
   /// lit beams stay on and hit every frame.
   static constexpr float kContinuousFireRate = 0.25f;
+  /// The weapon's limits: the gates keep fireRate and fireRange within them, and stored upgrade
+  /// values are brought within them when they are read.
+  static constexpr float kMinFireRate = 0.2f, kMaxFireRate = 4;
+  static constexpr float kMinFireRange = 0.4f, kMaxFireRange = 25;
 
   float minSwipeClamp = 3;  ///< lowest local x steering may reach in this run
   float maxSwipeClamp = 3;  ///< highest local x steering may reach
@@ -84,6 +88,9 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   engine::Ref<engine::Image> imageWeaponProgressBar;
   engine::Ref<engine::Object> weaponPowerGroup;
   engine::Ref<engine::Text> weaponPower;
+  /// The finish row the hand stopped at: set by the stop, -1 while the hand runs and when it was
+  /// stopped by the end of the level without reaching a row.
+  int finishRow = -1;
 
   PlayerControllerSM() = default;
   PlayerControllerSM(const PlayerControllerSM&) = default;
@@ -94,6 +101,8 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   /// SetUpgradeDatas(0), then SetUpgradeDatas(1).
   void GetUpgradeDatas();
   /// 0: fireRate ← store "Fire Rate"; 1: fireRange ← store "Fire Range"; absent keys keep the value.
+  /// A stored value outside the weapon's limits is brought within them, reported naming the key,
+  /// and stored so (hence reported once).
   void SetUpgradeDatas(int numberButton);
   /// power ← sum of (stoneLevel + 1) over the live stones.
   void CalculatePower();

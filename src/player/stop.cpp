@@ -14,14 +14,18 @@ void Stop::OnStart() {
   if (Main::CORE::FX) Main::CORE::FX->Play("Stop");
   hand.engine()->service<engine::Tweens>().stop_all();
 
-  // A lost level only freezes the hand: no finish money, no success panel.
+  // The level's end is decided before anything is paid: a stop at a winning row pays the finish
+  // money and shows the success panel; a stop at row 0 (a loss) only freezes the hand. A level that
+  // was ended elsewhere pays nothing more (the level number may already be the next one's).
   Main::GameData* data = Main::CORE::DATA.get();
-  const bool lost = data && data->GameState() == Main::GameStates::Fail;
-  if (data && !lost) {
-    data->Money(data->Money() + int(data->defaultFinishGiveMoney * float(data->LastLevel() + 1)));
-    data->SaveMoney();
+  const Main::GameStates state = data ? data->GameState() : Main::GameStates::PreGame;
+  const bool ended = Main::LevelEnded(state);
+  const bool won = ended ? state == Main::GameStates::Win : Main::FinishRowWins(hand.finishRow);
+  if (data && won && !ended) {
+    const int level = Main::SaturatingAdd(data->LastLevel(), 1);
+    data->Earn(data->defaultFinishGiveMoney * float(level));
   }
-  if (!lost && Main::CORE::UI) {
+  if (won && Main::CORE::UI) {
     if (Main::CORE::UI->panelGame) Main::CORE::UI->panelGame->set_active(false);
     if (Main::CORE::UI->sucsessGame) Main::CORE::UI->sucsessGame->set_active(true);
   }

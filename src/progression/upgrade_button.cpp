@@ -68,7 +68,7 @@ void UpgradeButton::LevelUp() {
   int price = cost();
   float bought = value();
   Main::GameData& game = Main::require(Main::CORE::DATA, "DATA");
-  game.Money(game.Money() - price);
+  game.Money(Main::SaturatingAdd(game.Money(), -static_cast<double>(price)));  // a negative price adds
   game.SaveMoney();
   engine::prefs(*engine()).set_float(upgradeName(), bought);
   Level(level + 1);

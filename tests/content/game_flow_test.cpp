@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "content/finish_area.hpp"
 #include "content/hand_rig.hpp"
@@ -162,13 +163,17 @@ TEST_F(GameFlowTest, ARefusedWheelKeepsThePurseAndGoesOn) {
   EXPECT_EQ(data().Money(), purse);
 }
 
-TEST_F(GameFlowTest, AStopAtTheFirstRowLosesAndTheRetryPlaysTheLevelAgain) {
+TEST_F(GameFlowTest, AStopAtTheFirstRowLosesPaysNothingAndTheRetryPlaysTheLevelAgain) {
   scene.startingStone = false;  // no power: the beams break nothing
+  store_before_start("Money", 300);
   load();
+  data().defaultFinishGiveMoney = 100;
   tap(kMiddle);
   play_out();
   ASSERT_EQ(data().GameState(), GameStates::Fail);
   EXPECT_EQ(flow().finishRow, 0);
+  EXPECT_EQ(data().Money(), 300);  // a lost level pays no finish money: no farming by losing
+  EXPECT_EQ(store().get_int("Money", -1), 300);
   EXPECT_EQ(plays("OnLose"), 1u);
   EXPECT_EQ(plays("OnWin"), 0u);
   EXPECT_TRUE(flow().failPanel->active_in_hierarchy());
@@ -195,6 +200,40 @@ TEST_F(GameFlowTest, TheSettingsButtonFoldsThePanelAndTheResetControlLoadsTheSce
   frames(1);
   EXPECT_NE(Ravelio::Main::CORE::LEVELMANAGER.get(), before);
   EXPECT_EQ(data().GameState(), GameStates::PreGame);
+}
+
+TEST_F(GameFlowTest, ALevelWonFromElsewhereMidRunFreezesTheHandAndPaysNothingMore) {
+  load();
+  data().defaultFinishGiveMoney = 100;
+  tap(kMiddle);
+  const int purse = data().Money();
+  levels().FinishGame();  // the debug console's option, say, well before the finish
+  frames(1);
+  EXPECT_EQ(hand().CurrentStateName(), "Stop");
+  const float z = hand().object().position().z;
+  frames(300);  // long enough to have run through the finish
+  EXPECT_EQ(hand().object().position().z, z);
+  EXPECT_EQ(data().Money(), purse);
+  EXPECT_EQ(store().get_int("Money", 0), purse);
+  EXPECT_EQ(store().get_int("LastLevel", -1), 1);
+  auto& wheel = *flow().spinWheel->get_component<Ravelio::Tools::SpinWheel::SpinWheel>();
+  EXPECT_EQ(wheel.moneyText->text(), "+0");  // the offer does not climb
+  EXPECT_TRUE(flow().spinWheel->active_in_hierarchy());
+}
+
+TEST_F(GameFlowTest, ABoughtRemoteUpgradeValueIsUsedWithinTheWeaponsLimits) {
+  std::ofstream(fs::path(data_dir) / "remote_config.json") << R"({"FIRE_RATE_VALUES": "6*6*6*6*6"})";
+  store_before_start("LastLevel", 1);
+  store_before_start("Money", 300);
+  load();
+  Ravelio::Tools::UpgradeSystem::UpgradeButton* rate = nullptr;
+  for (auto* b : e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>())
+    if (b->UpgradeData->UpgradeName == "Fire Rate") rate = b;
+  ASSERT_NE(rate, nullptr);
+  rate->HandleLevelUp();  // applies to the hand at once
+  EXPECT_EQ(data().Money(), 200);
+  EXPECT_FLOAT_EQ(hand().fireRate, 4);
+  EXPECT_EQ(log.count(engine::log::Level::Warning, "\"Fire Rate\" is 6, outside 0.2 to 4"), 1u);
 }
 
 TEST_F(GameFlowTest, ALevelEndedFromElsewhereShowsItsScreens) {

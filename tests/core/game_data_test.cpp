@@ -1,4 +1,5 @@
 // Game data: stored settings and progress, the purse, game state events, remote switches, speed.
+#include <cmath>
 #include <fstream>
 
 #include "game_scene_fixture.hpp"
@@ -65,6 +66,40 @@ TEST_F(GameSceneTest, SaveMoneyWithBonusCountsFromTheLevelStart) {
   EXPECT_EQ(store().get_int("Money", 0), 150);
   data().SaveMoneyWithBonus(1.5f);  // 50 × 1.5 = 75
   EXPECT_EQ(store().get_int("Money", 0), 225);
+}
+
+TEST_F(GameSceneTest, EarningsSaturateThePurseAndEndWithTheLevel) {
+  load();
+  struct Case {
+    int purse;
+    float amount;
+    int want;
+  };
+  const Case cases[] = {
+      {100, 2.9f, 102},                  // truncated towards zero
+      {2147483647 - 5, 10, 2147483647},  // past the top: saturates instead of wrapping round
+      {0, 1e20f, 2147483647},            // beyond an int
+      {-2147483647, -1e20f, -2147483647 - 1},
+      {7, std::nanf(""), 7},  // adds nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    data().Money(c.purse);
+    EXPECT_TRUE(data().Earn(c.amount));
+    EXPECT_EQ(data().Money(), c.want);
+    EXPECT_EQ(store().get_int("Money", 0), c.want);
+  }
+  // The level's earnings saturate too, for a purse that started deep below zero.
+  data().Money(-2000000000);
+  data().SetInitials();
+  data().Money(2000000000);
+  EXPECT_EQ(data().totalMoneyFromLevel(), 2147483647);
+
+  data().Money(50);
+  data().GameState(GameStates::OnGame);
+  data().GameState(GameStates::Win);
+  EXPECT_FALSE(data().Earn(10));
+  EXPECT_EQ(data().Money(), 50);
 }
 
 TEST_F(GameSceneTest, SettingsSettersStoreAndApply) {

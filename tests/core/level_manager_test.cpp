@@ -192,3 +192,29 @@ TEST_F(GameSceneTest, GameOverKeepsTheLevelForTheReload) {
   EXPECT_EQ(ui().levelText->text(), "Level 3");
   EXPECT_EQ(data().GameState(), GameStates::PreGame);
 }
+
+TEST_F(GameSceneTest, AStoredLevelBelowZeroIsPutBackToTheFirstLevelWithAWarning) {
+  store_before_start("LastLevel", -3);
+  make_engine();
+  add_level_templates(*e, 3);
+  engine::log::Capture cap;
+  load(templates_from_folder());
+  EXPECT_TRUE(cap.has(engine::log::Level::Warning, "\"LastLevel\" is -3"));
+  EXPECT_EQ(cap.count(engine::log::Level::Error), 0u);
+  EXPECT_EQ(store().get_int("LastLevel", -1), 0);
+  EXPECT_EQ(built_index(*e), 0);
+  EXPECT_EQ(ui().levelText->text(), "Level 1");
+}
+
+TEST_F(GameSceneTest, TheLevelNumberSaturatesAtTheLastOne) {
+  store_before_start("LastLevel", 2147483647);
+  store_before_start("TutorialFinished", 1);
+  make_engine();
+  add_level_templates(*e, 3);
+  load(templates_from_folder());
+  EXPECT_EQ(ui().levelText->text(), "Level 2147483647");
+  levels().StartGame();
+  levels().FinishGame();
+  EXPECT_EQ(data().LastLevel(), 2147483647);
+  for (const auto& event : analytics()) EXPECT_EQ(event.level, 2147483647);
+}

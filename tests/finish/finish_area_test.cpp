@@ -305,3 +305,30 @@ TEST_F(FinishAreaTest, ACapsuleWithoutMoneyBurstsAndPaysNothing) {
   ASSERT_EQ(popups().size(), 1u);
   EXPECT_EQ(popups()[0]->text(), "+0$");
 }
+
+TEST_F(FinishAreaTest, APaymentSaturatesThePurseInsteadOfWrappingRound) {
+  store_before_start("Money", 2147483647 - 10);
+  start();
+  capsule(0).HpReduce(5);  // pays 15
+  EXPECT_EQ(data().Money(), 2147483647);
+  EXPECT_EQ(store().get_int("Money", -1), 2147483647);
+  money_of(capsule(1)).moneyCount = 1e20f;  // beyond what an int holds
+  capsule(1).HpReduce(50);
+  EXPECT_EQ(data().Money(), 2147483647);
+}
+
+TEST_F(FinishAreaTest, ACapsuleThatBurstsAfterTheLevelEndedPaysNothing) {
+  for (bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    start();
+    levels().StartGame();
+    won ? levels().FinishGame() : levels().GameOver();
+    const int purse = data().Money();
+    capsule(0).HpReduce(5);
+    EXPECT_TRUE(capsule(0).isExplode);
+    EXPECT_EQ(data().Money(), purse);
+    EXPECT_EQ(store().get_int("Money", 0), purse);
+    EXPECT_TRUE(popups().empty());
+    e.reset();
+  }
+}

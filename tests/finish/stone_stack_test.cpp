@@ -418,6 +418,21 @@ TEST_P(StoneCensor, PowerFollowsTheStonesWhateverTheSwitch) {
   EXPECT_EQ(bool(hand().stones.back()->myElectric), GetParam());
 }
 
+TEST_P(StoneCensor, AStoneCollectedInContinuousFireLightsItsBeamAtOnce) {
+  put_stone(0, 0);
+  hand().fireRate = 0.2f;  // continuous: the shooting animation no longer lights the beams
+  levels().StartGame();
+  run(1);
+  ASSERT_EQ(hand().CurrentStateName(), "Move");
+  StoneStack& s = stack(StoneType::Low, {0, 0, 5});
+  ASSERT_FALSE(hand().laserHands[1]->active_self());
+  hand().object().set_position({0, 0, 5});
+  run(1);
+  ASSERT_TRUE(s.isStoneCollected);
+  ASSERT_EQ(hand().stones.back()->object().parent(), hand().stoneSlots[1].get());
+  EXPECT_TRUE(hand().laserHands[1]->active_self());
+}
+
 INSTANTIATE_TEST_SUITE_P(Switch, StoneCensor, ::testing::Bool());
 
 TEST_F(StoneStackTest, ShortTablesAreReportedAndNeverIndexedPast) {

@@ -76,10 +76,10 @@ TEST_F(HandTest, LeavingFastFireStartsTheShootingAnimationAgain) {
   EXPECT_FLOAT_EQ(animator(0).get_float("fireSpeed"), 2);
 }
 
-TEST_F(HandTest, UpgradesAreReadAtSetUpAsStoredAndAbsentKeysKeepTheSceneValues) {
-  store_float_before_start("Fire Rate", 0.1f);  // outside the gate limits, taken as it is
+TEST_F(HandTest, UpgradesAreReadAtSetUpAndAbsentKeysKeepTheSceneValues) {
+  store_float_before_start("Fire Rate", 0.5f);
   load();
-  EXPECT_FLOAT_EQ(hand().fireRate, 0.1f);
+  EXPECT_FLOAT_EQ(hand().fireRate, 0.5f);
   EXPECT_FLOAT_EQ(hand().fireRange, 10);  // no "Fire Range" key: the scene value
 
   store().set_float("Fire Range", 7);
@@ -87,6 +87,33 @@ TEST_F(HandTest, UpgradesAreReadAtSetUpAsStoredAndAbsentKeysKeepTheSceneValues) 
   EXPECT_FLOAT_EQ(hand().fireRange, 10);
   hand().GetUpgradeDatas();
   EXPECT_FLOAT_EQ(hand().fireRange, 7);
+  EXPECT_EQ(log.count(engine::log::Level::Warning, "store: upgrade"), 0u);
+}
+
+TEST_F(HandTest, StoredUpgradesOutsideTheWeaponsLimitsAreBroughtWithinThemAndReportedOnce) {
+  struct Case {
+    const char* key;
+    float stored, want;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"Fire Rate", 0.1f, 0.2f, "0.2 to 4"},
+      {"Fire Rate", 6, 4, "0.2 to 4"},
+      {"Fire Range", 0.1f, 0.4f, "0.4 to 25"},
+      {"Fire Range", 30, 25, "0.4 to 25"},
+  };
+  load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+    const std::size_t before = log.count(engine::log::Level::Warning, c.key);
+    store().set_float(c.key, c.stored);
+    hand().GetUpgradeDatas();
+    hand().GetUpgradeDatas();  // the next level's set-up
+    EXPECT_FLOAT_EQ(std::string(c.key) == "Fire Rate" ? hand().fireRate : hand().fireRange, c.want);
+    EXPECT_FLOAT_EQ(store().get_float(c.key, 0), c.want);
+    EXPECT_EQ(log.count(engine::log::Level::Warning, c.key), before + 1);
+    EXPECT_TRUE(log.has(engine::log::Level::Warning, c.range));
+  }
 }
 
 TEST_F(HandTest, PowerIsTheSumOfStoneLevelsPlusOne) {

@@ -41,21 +41,22 @@ TEST_F(HandTest, RunStartsOnTheFrameAfterTheGameStarts) {
   EXPECT_NEAR(hand().object().position().z - z, 10 * 0.02f * 2, 1e-4f);
 }
 
-TEST_F(HandTest, RunStartsEvenWhenTheLevelEndedBeforeIt) {
-  load();
-  data().GameState(Ravelio::Main::GameStates::Win);
-  frames(1);
-  EXPECT_EQ(hand().CurrentStateName(), "Move");
-  frames(10);
-  EXPECT_GT(hand().object().position().z, 0.3f);
-
-  // A lost level: the hand leaves Idle, then freezes at once.
-  load();
-  data().GameState(Ravelio::Main::GameStates::Fail);
-  frames(1);
-  EXPECT_EQ(hand().CurrentStateName(), "Move");
-  frames(1);
-  EXPECT_EQ(hand().CurrentStateName(), "Stop");
+TEST_F(HandTest, ALevelEndedBeforeTheRunFreezesTheHandAsItLeavesIdle) {
+  for (auto end : {Ravelio::Main::GameStates::Win, Ravelio::Main::GameStates::Fail}) {
+    SCOPED_TRACE(int(end));
+    load();
+    data().defaultFinishGiveMoney = 100;
+    const int purse = data().Money();
+    const float z = hand().object().position().z;
+    data().GameState(end);
+    frames(1);
+    EXPECT_EQ(hand().CurrentStateName(), "Move");
+    frames(1);
+    EXPECT_EQ(hand().CurrentStateName(), "Stop");
+    frames(10);
+    EXPECT_EQ(hand().object().position().z, z);
+    EXPECT_EQ(data().Money(), purse);  // an ended level pays no finish money
+  }
 }
 
 TEST_F(HandTest, EveryFingerSteersWithinTheLimits) {

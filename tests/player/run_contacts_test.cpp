@@ -96,8 +96,9 @@ TEST_F(RunTest, StopPaysTheFinishMoneyAndFreezesTheHand) {
     hand().HandUp(1);  // model 0 still shrinking when the hand stops
     const int money = data().Money();
     auto& area = finish_area(10);
-    put_hand_at(area.object().position().z + Ravelio::FinishSlotMultiplier::RowZ(0) - 1.05f);
+    put_hand_at(area.object().position().z + Ravelio::FinishSlotMultiplier::RowZ(1) - 1.05f);
     ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 10));
+    EXPECT_EQ(hand().finishRow, 1);
     EXPECT_EQ(data().Money(), money + c.wantGain);
     EXPECT_EQ(store().get_int("Money", -1), money + c.wantGain);
     EXPECT_FALSE(ui().panelGame->active_self());
@@ -191,19 +192,49 @@ TEST_F(RunTest, HandPastTheLastRowStopsWithTheLastRowAsItsBest) {
   EXPECT_EQ(store().get_int("HIGH_SCORE", -1), 19);
 }
 
-TEST_F(RunTest, LostLevelFreezesTheHandWithoutPay) {
-  run();
-  const int money = data().Money();
-  levels().GameOver();
-  frames(1);
-  EXPECT_EQ(hand().CurrentStateName(), "Stop");
-  EXPECT_EQ(data().Money(), money);
-  EXPECT_TRUE(ui().panelGame->active_self());
-  EXPECT_FALSE(ui().sucsessGame->active_self());
-  const float z = hand_z();
-  frames(30);
-  EXPECT_EQ(hand_z(), z);
-  for (auto& emitter : hand().laserHands) EXPECT_FALSE(emitter->active_self());
+TEST_F(RunTest, AStopAtRowZeroPaysNothingAndAHugeLevelNumberSaturatesThePay) {
+  struct Case {
+    int lastLevel, row;
+    bool wantPaid;
+  };
+  for (Case c : {Case{2, 0, false}, Case{2147483647, 1, true}}) {
+    SCOPED_TRACE(c.row);
+    store_before_start("LastLevel", c.lastLevel);
+    store_before_start("Money", 300);
+    load();
+    data().defaultFinishGiveMoney = 100;
+    run();
+    auto& area = finish_area(10);
+    put_hand_at(area.object().position().z + Ravelio::FinishSlotMultiplier::RowZ(c.row) - 1.05f);
+    ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 10));
+    EXPECT_EQ(hand().finishRow, c.row);
+    const int want = c.wantPaid ? 2147483647 : 300;  // 100 × (2147483647 + 1) saturates
+    EXPECT_EQ(data().Money(), want);
+    EXPECT_EQ(store().get_int("Money", -1), want);
+    EXPECT_EQ(ui().sucsessGame->active_self(), c.wantPaid);  // a loss shows no success panel
+    e.reset();
+  }
+}
+
+TEST_F(RunTest, ALevelEndedElsewhereFreezesTheHandWithoutPay) {
+  for (bool won : {false, true}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    load();
+    data().defaultFinishGiveMoney = 100;
+    run();
+    const int money = data().Money();
+    won ? levels().FinishGame() : levels().GameOver();
+    frames(1);
+    EXPECT_EQ(hand().CurrentStateName(), "Stop");
+    EXPECT_EQ(data().Money(), money);
+    EXPECT_NE(ui().panelGame->active_self(), won);
+    EXPECT_EQ(ui().sucsessGame->active_self(), won);
+    const float z = hand_z();
+    frames(30);
+    EXPECT_EQ(hand_z(), z);
+    for (auto& emitter : hand().laserHands) EXPECT_FALSE(emitter->active_self());
+    e.reset();
+  }
 }
 
 TEST_F(RunTest, MoneyTextsAlternateSidesAndPayTruncated) {
