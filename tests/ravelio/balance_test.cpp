@@ -73,11 +73,11 @@ Attempt Made(const char* model, std::uint64_t seed, int level, int attempt, bool
   return a;
 }
 
-struct Run {
+struct Outcome {
   int code;
   std::string out, err;
 };
-Run Balance(std::vector<std::string> args) {
+Outcome Balance(std::vector<std::string> args) {
   args.insert(args.begin(), {"ravelio", "balance", "--jobs", "2"});
   std::ostringstream out, err;
   const int code = ravelio::Run(args, out, err);
@@ -214,7 +214,7 @@ TEST(BalanceCommand, PrintsTheTableAndFailsOnAMissedTarget) {
     "warmUp": {"levels": [1, 1]},
     "pace": {"model": "strong", "minSeconds": 100, "maxSeconds": 200}
   })";
-  const Run run = Balance({"--check", "--assets-dir", assets.string()});
+  const Outcome run = Balance({"--check", "--assets-dir", assets.string()});
   EXPECT_EQ(run.code, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("level model"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("    1 strong"), std::string::npos) << run.out;
@@ -223,7 +223,7 @@ TEST(BalanceCommand, PrintsTheTableAndFailsOnAMissedTarget) {
   EXPECT_EQ(run.out.find("missed: warm-up"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("balance check: 2 targets, 1 missed (2 runs"), std::string::npos) << run.out;
 
-  const Run usage = Balance({"--models", "reckless", "--assets-dir", assets.string()});
+  const Outcome usage = Balance({"--models", "reckless", "--assets-dir", assets.string()});
   EXPECT_EQ(usage.code, 2);
   EXPECT_NE(usage.err.find("unknown model 'reckless'"), std::string::npos) << usage.err;
 }
