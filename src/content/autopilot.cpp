@@ -41,14 +41,18 @@ constexpr float kLateSeconds = 1;       // how late the late player reacts...
 constexpr float kLateSlowdown = 0.5f;   // ...and how much slower it steers
 constexpr float kCapsuleColumns[] = {-2, 0, 2};  // the middles of the finish rows' capsules
 
-// The lateral extent of an object: its root volume, else its position ± half a unit.
+// The lateral extent of an object: its volumes (a gate's sit on its parts), else its position ± half a
+// unit.
 bool Extent(const engine::Object& o, float& lo, float& hi) {
-  if (const auto* c = o.get_component<engine::Collider>(); c && c->enabled()) {
+  bool found = false;
+  for (const auto* c : o.get_components_in_children<engine::Collider>()) {
+    if (!c->enabled()) continue;
     const engine::Bounds b = c->bounds();
-    lo = b.min().x;
-    hi = b.max().x;
-    return true;
+    lo = found ? std::min(lo, b.min().x) : b.min().x;
+    hi = found ? std::max(hi, b.max().x) : b.max().x;
+    found = true;
   }
+  if (found) return true;
   lo = o.position().x - 0.5f;
   hi = o.position().x + 0.5f;
   return true;
