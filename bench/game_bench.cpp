@@ -1,6 +1,6 @@
-// The authored game's figures: a frame of the densest level in mid-run, loading a level, a whole level
-// simulated with the autopilot, allocations in a steady frame, and the cost of a frame at 100 and
-// 1,000 level objects.
+// The authored game's figures: loading a level, a whole level simulated with the autopilot,
+// allocations in a steady frame, and the cost of a frame at 100 and 1,000 level objects. A frame of
+// the densest level in mid-run, with the view, is in play_frame_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
@@ -20,42 +20,18 @@ using Ravelio::Main::CORE;
 using Ravelio::PlayerController::PlayerControllerSM;
 namespace lvl = Ravelio::Tools::LevelEditor;
 
-// One frame of the densest level half-way down its track, the hand firing at the late-game rate and
-// reach; the hand is held in place so that every measured frame is a mid-run frame. Also counts the
-// heap allocations of those frames.
-void BM_DensestLevelFrameMidRun(benchmark::State& state) {
-  const auto data = fresh_data("densest");
-  store_bought_upgrades(data);
-  engine::Engine e(engine::EngineConfig{data, assets_dir(), 1});
-  Ravelio::Content::RegisterGame(e);
-  const int index = densest_level(e);
-  Ravelio::Content::RegisterGame(e, level(index));
-  e.load_scene_now(Ravelio::Content::kGameScene);
-  e.tick(kFrame);
-  CORE::LEVELMANAGER->StartGame();
-  run_to(e, 0.5f);
-  PlayerControllerSM::instance->moveSpeed = 0;
-  for (int i = 0; i < 240; ++i) e.tick(kFrame);  // pooled effects warmed up
-  const std::size_t before = allocations();
-  for (auto _ : state) e.tick(kFrame);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
-  state.SetLabel("level " + std::to_string(index) + ", " + std::to_string(e.find("Level")->child_count()) +
-                 " objects");
-}
-BENCHMARK(BM_DensestLevelFrameMidRun)->Unit(benchmark::kMicrosecond);
-
 // A steady frame of the run: the hand runs and fires with nothing in reach (a track whose only piece,
 // the hand-evolve gate the ground strip reaches for, lies far ahead), every effect pooled. Counts the
 // heap allocations of those frames, which should be none.
 void BM_SteadyRunFrame(benchmark::State& state) {
   const auto data = fresh_data("steady");
   store_bought_upgrades(data);
-  engine::Engine e(engine::EngineConfig{data, assets_dir(), 1});
   Ravelio::Content::LevelSource none;
   none.folder = "NoLevels";  // the level manager builds nothing: the track is laid below
-  Ravelio::Content::RegisterGame(e, none);
-  e.load_scene_now(Ravelio::Content::kGameScene);
+  Ravelio::Content::GameSession s(engine::EngineConfig{data, assets_dir(), 1},
+                                  [&](engine::Engine& e) { Ravelio::Content::RegisterGame(e, none); });
+  s.Restart();
+  engine::Engine& e = s.engine();
   auto track = std::make_shared<lvl::LevelData>();
   track->levelObjects.push_back({});
   track->levelObjects.back().Object = Ravelio::Content::kHandEvolveGatePath;
@@ -63,12 +39,12 @@ void BM_SteadyRunFrame(benchmark::State& state) {
   auto* editor = e.find_first<lvl::LevelEditor>();
   editor->levelData = track;
   editor->LoadData();
-  e.tick(kFrame);
+  s.Step(kFrame);
   CORE::LEVELMANAGER->StartGame();
-  for (int i = 0; i < 600; ++i) e.tick(kFrame);
+  for (int i = 0; i < 600; ++i) s.Step(kFrame);
   PlayerControllerSM::instance->moveSpeed = 0;  // firing on the spot: it never reaches the gate
   const std::size_t before = allocations();
-  for (auto _ : state) e.tick(kFrame);
+  for (auto _ : state) s.Step(kFrame);
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations() - before) / static_cast<double>(state.iterations());
 }
@@ -77,46 +53,40 @@ BENCHMARK(BM_SteadyRunFrame)->Unit(benchmark::kMicrosecond);
 // Loading the game scene with the densest level: the scene, its managers, the hand rig, the level's
 // objects and their set-up before the first frame.
 void BM_LevelLoad(benchmark::State& state) {
-  engine::Engine e(engine::EngineConfig{fresh_data("load"), assets_dir(), 1});
-  Ravelio::Content::RegisterGame(e);
-  Ravelio::Content::RegisterGame(e, level(densest_level(e)));
+  auto s = session(fresh_data("load"), assets_dir(), -1);
   for (auto _ : state) {
-    e.load_scene_now(Ravelio::Content::kGameScene);
-    e.tick(kFrame);
+    s.Restart();
+    s.Step(kFrame);
   }
 }
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 // A whole level played by the autopilot from the start to its end, at 60 frames a second; the
-// "sim_s" rate is simulated seconds per real second.
+// "sim_s" rate is simulated seconds per real second. The argument is the level's number (from 1),
+// or -1 for the densest level.
 void BM_WholeLevel(benchmark::State& state) {
   const auto data = fresh_data("whole");
-  engine::Engine e(engine::EngineConfig{data, assets_dir(), 1});
-  Ravelio::Content::RegisterGame(e);
-  const int index = state.range(0) < 0 ? densest_level(e) : int(state.range(0));
-  Ravelio::Content::RegisterGame(e, level(index));
-  Ravelio::Content::Autopilot pilot(1);
-  std::vector<Ravelio::Content::PilotAction> actions;
+  int index = 0;
+  auto s = session(data, assets_dir(), state.range(0) < 0 ? -1 : int(state.range(0)) - 1, &index);
+  s.UseAutopilot(1);
   double simulated = 0;
   for (auto _ : state) {
-    e.load_scene_now(Ravelio::Content::kGameScene);
-    e.tick(kFrame);
-    CORE::LEVELMANAGER->StartGame();
-    simulated += play_level(e, pilot, actions) * double(kFrame);
+    start_level(s);
+    simulated += play_level(s) * double(kFrame);
   }
   state.counters["sim_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
-  state.SetLabel("level " + std::to_string(index));
+  state.SetLabel("level " + std::to_string(level_number(index)));
 }
-BENCHMARK(BM_WholeLevel)->Arg(0)->Arg(-1)->ArgName("level")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeLevel)->Arg(1)->Arg(-1)->ArgName("level")->Unit(benchmark::kMillisecond);
 
 // A frame with N level objects spread down a long track (gates, stacks, obstacles, strips, money),
 // the hand held in mid-run; the counter gives the cost per object.
 void BM_FrameAtObjects(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
-  engine::Engine e(engine::EngineConfig{fresh_data("objects"), assets_dir(), 1});
-  Ravelio::Content::RegisterGame(e);
-  e.load_scene_now(Ravelio::Content::kGameScene);
-  e.tick(kFrame);
+  Ravelio::Content::GameSession s(engine::EngineConfig{fresh_data("objects"), assets_dir(), 1});
+  s.Restart();
+  s.Step(kFrame);
+  engine::Engine& e = s.engine();
   const char* kinds[] = {Ravelio::Content::kFireRateGatePath, Ravelio::Content::kStoneStackPath,
                          Ravelio::Content::kSawObstaclePath,  Ravelio::Content::kSpeedModifierPath,
                          Ravelio::Content::kMoneyPath,        Ravelio::Content::kThornObstaclePath};
@@ -132,12 +102,12 @@ void BM_FrameAtObjects(benchmark::State& state) {
   auto* editor = e.find_first<lvl::LevelEditor>();
   editor->levelData = data;
   editor->LoadData();
-  e.tick(kFrame);
+  s.Step(kFrame);
   CORE::LEVELMANAGER->StartGame();
-  for (int i = 0; i < 600; ++i) e.tick(kFrame);
+  for (int i = 0; i < 600; ++i) s.Step(kFrame);
   PlayerControllerSM::instance->moveSpeed = 0;
-  for (int i = 0; i < 120; ++i) e.tick(kFrame);
-  for (auto _ : state) e.tick(kFrame);
+  for (int i = 0; i < 120; ++i) s.Step(kFrame);
+  for (auto _ : state) s.Step(kFrame);
   state.counters["per_object"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

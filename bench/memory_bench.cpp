@@ -20,15 +20,11 @@ double peak_rss_mib() {
 void BM_TwentyLevelsPeakMemory(benchmark::State& state) {
   const double at_start = peak_rss_mib();
   for (auto _ : state) {
-    engine::Engine e(engine::EngineConfig{fresh_data("memory"), assets_dir(), 1});
-    Ravelio::Content::RegisterGame(e);
-    Ravelio::Content::Autopilot pilot(1);
-    std::vector<Ravelio::Content::PilotAction> actions;
+    Ravelio::Content::GameSession s(engine::EngineConfig{fresh_data("memory"), assets_dir(), 1});
+    s.UseAutopilot(1);
     for (int n = 0; n < 20; ++n) {
-      e.load_scene_now(Ravelio::Content::kGameScene);
-      e.tick(kFrame);
-      CORE::LEVELMANAGER->StartGame();
-      play_level(e, pilot, actions);
+      start_level(s);
+      play_level(s);
       if (CORE::DATA->GameState() == Ravelio::Main::GameStates::Win) CORE::DATA->SaveMoneyWithBonus(0);
     }
   }

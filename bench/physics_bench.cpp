@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/tags.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 
@@ -52,7 +53,7 @@ struct Level {
           gate.add_component<BoxCollider>(Vec3{2, 2, 0.3f}).set_trigger(true);
           Object& hit = gate.create_child("visual").create_child("hit");
           hit.add_component<BoxCollider>(Vec3{1.8f, 1.8f, 0.2f}).set_trigger(true);
-          hit.set_tag("Multiplier");
+          hit.set_tag(Ravelio::Main::Tags::kMultiplier);
           made += 2;
           break;
         }
@@ -66,7 +67,7 @@ struct Level {
         case 2: {
           Object& saw = add("obstacle", {x, 0.5f, z});
           saw.add_component<CapsuleCollider>(0.3f, 2.0f, 0).set_trigger(true);
-          saw.set_tag("Obstacle");
+          saw.set_tag(Ravelio::Main::Tags::kObstacle);
           ++made;
           break;
         }
@@ -79,7 +80,7 @@ struct Level {
         default: {
           Object& stone = add("stone", {x, 0.5f, z});
           stone.add_component<SphereCollider>(0.5f);
-          stone.set_tag("Stone");
+          stone.set_tag(Ravelio::Main::Tags::kStone);
           ++made;
           break;
         }
@@ -89,7 +90,7 @@ struct Level {
     hand = &add("hand", {0, 0.5f, 0});
     hand->add_component<Rigidbody>().set_kinematic(true);
     hand->add_component<SphereCollider>(0.4f).set_trigger(true);
-    hand->set_tag("Player");
+    hand->set_tag(Ravelio::Main::Tags::kPlayer);
     physics.sync_transforms();
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store_keys.hpp"
 #include "platform/store.hpp"
 
 namespace {
@@ -114,7 +115,7 @@ void BM_ReadMissingKey(benchmark::State& state) {
   for (std::size_t i = 0; i < keys.size(); ++i) store.set_float(keys[i], static_cast<float>(i));
   store.flush();
   fs::remove_all(dir);
-  for (auto _ : state) benchmark::DoNotOptimize(store.get_float("Fire Range", 1.0f));
+  for (auto _ : state) benchmark::DoNotOptimize(store.get_float(Ravelio::Main::StoreKeys::kFireRange, 1.0f));
 }
 BENCHMARK(BM_ReadMissingKey);
 

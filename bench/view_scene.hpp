@@ -16,7 +16,7 @@ inline void build_view_scene(engine::Engine& e, int n) {
   using namespace engine;
 
   Object& cam = e.create_object("Main Camera");
-  cam.set_tag("MainCamera");
+  cam.set_tag(std::string(engine::Camera::kMainCameraTag));
   cam.add_component<Camera>();
   auto material = std::make_shared<Material>();
   const char* meshes[] = {"Cube", "Cylinder", "Sphere", "Hand_1"};

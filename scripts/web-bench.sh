@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Figures of the browser build, printed (not asserted): page load to first frame in headless
-# chromium, the frame cost of the same frames of play in WebAssembly (node) against native, the
-# .wasm size raw and gzipped, and the one-file export's size.
+# chromium, the frame cost (engine tick, view, both) of the same frames of play in WebAssembly (node)
+# against native, on the level that builds the most components, mid-run; the page's own frame and
+# drawing on that level mid-run and at the finish; the .wasm size raw and gzipped, and the one-file
+# export's size. Levels are numbered from 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --web --browser
@@ -11,8 +13,8 @@ log=build/web/build.log
 cmake --build build/web --target ravelio_frame_cost >> "$log" 2>&1 || { echo "web-bench: see $log" >&2; exit 1; }
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_BENCH=OFF > /dev/null
 cmake --build build/release --target ravelio_frame_cost > /dev/null
-native=$(build/release/apps/web/ravelio_frame_cost assets 1000)
-wasm=$(node --no-experimental-fetch build/web/apps/web/ravelio_frame_cost.js /assets 1000)
+native=$(build/release/bench/frame_cost/ravelio_frame_cost assets 1000)
+wasm=$(node --no-experimental-fetch build/web/bench/frame_cost/ravelio_frame_cost.js /assets 1000)
 echo "$native"
 echo "$wasm"
 figure() { sed -nE "s/^$2: ([0-9.]+) us.*/\1/p" <<< "$1"; }

@@ -26,6 +26,18 @@ log=$root/build/web/build.log
 : > "$log"
 fail() { echo "web.sh: $1 failed; see $log" >&2; tail -n 15 "$log" >&2; exit 1; }
 
+# The page's tools and the browser test run on the distribution's own node (Debian 12: node 18).
+node_version=$(node --version 2> /dev/null) || { echo "web.sh: node is not installed" >&2; exit 1; }
+echo "web: node $node_version ($(command -v node))"
+major=${node_version#v}; major=${major%%.*}
+case "$major" in
+  '' | *[!0-9]*) echo "web.sh: cannot read node's version '$node_version'" >&2; exit 1 ;;
+esac
+if [ "$major" -lt 18 ]; then
+  echo "web.sh: node $node_version is too old: the page's packages need node 18 or newer" >&2
+  exit 1
+fi
+
 if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
   echo "web: installing the page's packages from npm (three, esbuild, playwright-core)"
   (cd web && npm ci --no-audit --no-fund) >> "$log" 2>&1 || fail "npm ci"

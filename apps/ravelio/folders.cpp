@@ -21,4 +21,9 @@ fs::path DataFolder(const Folders& folders) {
   return folders.data_dir.empty() ? engine::default_data_dir() : folders.data_dir;
 }
 
+std::string InUseMessage(const fs::path& data_dir, const std::string& holder) {
+  return "ravelio: the data folder '" + data_dir.string() + "' is in use by another game" +
+         (holder.empty() ? "" : " (" + holder + ")") + "; wait for it to end or use another --data-dir\n";
+}
+
 }  // namespace ravelio

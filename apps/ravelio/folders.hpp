@@ -14,4 +14,8 @@ namespace ravelio {
 /// The data folder to use: the configured one, or the per-user default.
 [[nodiscard]] std::filesystem::path DataFolder(const Folders& folders);
 
+/// The message for a data folder that another game holds (see engine::DataFolderLock), naming the
+/// folder and, when known, the holder.
+[[nodiscard]] std::string InUseMessage(const std::filesystem::path& data_dir, const std::string& holder);
+
 }  // namespace ravelio

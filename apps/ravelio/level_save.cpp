@@ -7,6 +7,7 @@
 #include "content/game_scene.hpp"
 #include "content/level_templates.hpp"
 #include "level/level_saver.hpp"
+#include "platform/data_file.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/log.hpp"
@@ -18,6 +19,11 @@ int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostrea
   const auto& assets = options.folders.assets_dir;
   if (auto problem = AssetsFolderProblem(assets); !problem.empty()) {
     err << "ravelio: assets folder '" << assets.string() << "': " << problem << " (use --assets-dir)\n";
+    return kExitUsage;
+  }
+  // Only a level file is replaced: never what a link points to, a FIFO or a device under its name.
+  if (auto kind = engine::not_a_regular_file(options.file); !kind.empty()) {
+    err << "ravelio: " << options.file.string() << ": not a regular file (" << kind << "): not replaced\n";
     return kExitUsage;
   }
   // A scratch data folder: saving a level touches no player's progress.

@@ -4,7 +4,9 @@
 // objects with the level saving tool as the level file FILE, which the level loader turns into the
 // same objects with the same parameters. Prints "<FILE>: <n> objects from <TEMPLATE>".
 // An unknown template or a level that cannot be written is reported on `err` with kExitUsage (the
-// template, bad data) or kExitFailure (the file); an old FILE stays as it was.
+// template, bad data) or kExitFailure (the file); an old FILE stays as it was. FILE is replaced only
+// when it is a regular file: a symbolic link, a FIFO, a device or a folder under its name is refused
+// with kExitUsage, naming it, and left as it is (see engine::write_data_file).
 #include <iosfwd>
 
 #include "ravelio/options.hpp"

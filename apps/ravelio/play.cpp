@@ -1,6 +1,13 @@
 #include "ravelio/play.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -10,15 +17,20 @@
 
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
-#include "content/game_scene.hpp"
+#include "content/game_session.hpp"
+#include "content/level_order.hpp"
+#include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "platform/camera.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/store_lock.hpp"
 #include "ravelio/folders.hpp"
 
 namespace ravelio {
@@ -42,27 +54,12 @@ struct Recording {
   int fps = 60;
   int levels = 1;
   bool win = true;
-  std::map<std::pair<int, int>, std::vector<PilotAction>> input;  // (level, frame) -> input
+  int width = engine::Screen::kDefaultWidth, height = engine::Screen::kDefaultHeight;  // pixels
+  Ravelio::Content::RecordedInput input;  // (level, frame) -> input
 };
 
-std::string Header(const PlayOptions& o) {
-  return "{\"ravelio\":\"record\",\"version\":1,\"seed\":" + std::to_string(o.seed) +
-         ",\"fps\":" + std::to_string(o.fps) + ",\"levels\":" + std::to_string(o.levels) + ",\"result\":\"" +
-         (o.win ? "win" : "lose") + "\"}";
-}
-
-std::string ActionLine(int level, int frame, const PilotAction& a) {
-  nlohmann::ordered_json j;
-  j["level"] = level;
-  j["frame"] = frame;
-  j["action"] = Ravelio::Content::PilotActionName(a.kind);
-  if (a.kind == PilotAction::Kind::Click) {
-    j["target"] = a.target;
-  } else if (a.kind != PilotAction::Kind::TouchUp) {
-    j["x"] = a.position.x;
-    j["y"] = a.position.y;
-  }
-  return j.dump();
+Ravelio::Content::RecordingHeader Header(const PlayOptions& o, engine::Vec2 screen) {
+  return {o.seed, o.fps, o.levels, o.win, int(screen.x), int(screen.y)};
 }
 
 template <class T>
@@ -70,11 +67,64 @@ T Member(const nlohmann::json& j, const char* name, T min, T max) {
   const auto it = j.find(name);
   if (it == j.end()) throw engine::DataError("is missing").in_field(name);
   if (!it->is_number_integer() || it->get<long long>() < static_cast<long long>(min) ||
-      (max > min && it->get<long long>() > static_cast<long long>(max)))
-    throw engine::DataError("expected a whole number from " + std::to_string(min) + ", got " + it->dump())
+      it->get<long long>() > static_cast<long long>(max))
+    throw engine::DataError("expected a whole number from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", got " + it->dump())
         .in_field(name);
   return static_cast<T>(it->get<long long>());
 }
+
+/// The recording being written: buffered, every write checked, so that a full disk or a size limit
+/// ends the run with the reason instead of a recording cut short in silence.
+class RecordingFile {
+ public:
+  ~RecordingFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  /// Creates or truncates `file`; false with failure() set when it cannot.
+  bool open(const std::filesystem::path& file) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) failure_ = std::strerror(errno);
+    return fd_ >= 0;
+  }
+  [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+  void line(const std::string& text) {
+    buffer_ += text;
+    buffer_ += '\n';
+    if (buffer_.size() >= kBufferBytes) drain();
+  }
+  /// Writes what is buffered; false with failure() set once a write failed.
+  bool drain() {
+    std::size_t done = 0;
+    while (failure_.empty() && done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure_ = n < 0 ? std::strerror(errno) : "nothing written";
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return failure_.empty();
+  }
+  /// Drains and closes; false with failure() set when anything was not written.
+  bool close() {
+    drain();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && failure_.empty()) failure_ = std::strerror(errno);
+    return failure_.empty();
+  }
+  [[nodiscard]] bool failed() const { return !failure_.empty(); }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  int fd_ = -1;
+  std::string buffer_;
+  std::string failure_;
+};
 
 float Coordinate(const nlohmann::json& j, const char* name) {
   const auto it = j.find(name);
@@ -85,6 +135,10 @@ float Coordinate(const nlohmann::json& j, const char* name) {
 
 /// Reads a recording; throws DataError naming the file, the line ("record" = line number) and field.
 Recording ReadRecording(const std::filesystem::path& file) {
+  // Only a regular file is opened: opening a FIFO would wait for a writer that may never come.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw engine::DataError("not a regular file").in_file(file.string());
   std::ifstream in(file, std::ios::binary);
   if (!in) throw engine::DataError("cannot be read").in_file(file.string());
   Recording r;
@@ -112,6 +166,16 @@ Recording ReadRecording(const std::filesystem::path& file) {
         if (result != "win" && result != "lose")
           throw engine::DataError("expected \"win\" or \"lose\"").in_field("result");
         r.win = result == "win";
+        if (const auto screen = j.find("screen"); screen != j.end()) {
+          if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+              !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
+              (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > 100000 ||
+              (*screen)[1].get<long long>() > 100000)
+            throw engine::DataError("expected [width, height] in whole pixels, got " + screen->dump())
+                .in_field("screen");
+          r.width = (*screen)[0].get<int>();
+          r.height = (*screen)[1].get<int>();
+        }
         header = true;
         continue;
       }
@@ -121,7 +185,7 @@ Recording ReadRecording(const std::filesystem::path& file) {
           !Ravelio::Content::PilotActionKind(kind->get<std::string>(), a.kind))
         throw engine::DataError("expected \"down\", \"move\", \"up\" or \"click\"").in_field("action");
       const int level = Member<int>(j, "level", 1, r.levels);
-      const int frame = Member<int>(j, "frame", 0, 0);
+      const int frame = Member<int>(j, "frame", 0, INT_MAX);
       if (a.kind == PilotAction::Kind::Click) {
         const auto target = j.find("target");
         if (target == j.end() || !target->is_string())
@@ -159,6 +223,7 @@ struct Track {
   int loadMoney = 0;   // the purse when the scene came
   int startFrame = 0;  // frames since the scene load when the level started
   int endFrame = 0;
+  std::uint64_t endState = 0;  // the store's state handed over at the level's end
   bool started = false, ended = false;
 };
 
@@ -203,43 +268,65 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     options.levels = replay->levels;
     options.win = replay->win;
   }
-  std::ofstream record;
-  if (!options.record.empty()) {
-    record.open(options.record, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      err << "ravelio: cannot write the recording '" << options.record.string() << "'\n";
-      return kExitFailure;
-    }
-    record << Header(options) << "\n";
+  // One game at a time on a data folder: a second one would overwrite the first one's progress.
+  const std::filesystem::path dataDir = DataFolder(options.folders);
+  const engine::DataFolderLock lock(dataDir);
+  if (lock.in_use()) {
+    err << InUseMessage(dataDir, lock.holder());
+    return kExitFailure;
   }
+  RecordingFile record;
+  const auto recordingFailed = [&] {
+    err << "ravelio: cannot write the recording '" << options.record.string() << "': " << record.failure()
+        << "\n";
+    return kExitFailure;
+  };
+  if (!options.record.empty() && !record.open(options.record)) return recordingFailed();
 
   engine::log::Capture log;
-  engine::Engine e({DataFolder(options.folders), options.folders.assets_dir, options.seed});
-  Ravelio::Content::RegisterGame(e);
+  Ravelio::Content::GameSession session({dataDir, options.folders.assets_dir, options.seed});
+  engine::Engine& e = session.engine();
+  // The scene plays a level it cannot build as an empty track until the time runs out: the level
+  // order (here, before the log says how the scene fell back), then every level the run can reach
+  // (below) are checked before anything is played.
+  const auto refused = [&err](const std::vector<engine::DataError>& faults) {
+    for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
+    return !faults.empty();
+  };
+  if (refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
+  if (refused(
+          Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
+    return kExitUsage;
 
-  Ravelio::Content::Autopilot pilot(options.seed);
+  if (replay)
+    session.UseRecording(std::move(replay->input));
+  else
+    session.UseAutopilot(options.seed);
   const float dt = 1.0f / static_cast<float>(options.fps);
   const auto playCap = static_cast<long long>(options.seconds * options.fps);
   const auto aroundCap = static_cast<long long>(kSecondsAroundALevel * options.fps);
   const bool showProgress = options.progress && options.levels > 1;
-  std::vector<PilotAction> actions;
 
-  e.load_scene_now(Ravelio::Content::kGameScene);
+  session.Restart();  // the game scene, loaded now
+  // A replay plays on the recorded screen: steering reads the finger's share of its width. The page
+  // sizes its screen after the scene's load, before its first frame; so does this.
+  auto& screen = e.service<engine::Screen>();
+  if (replay) screen.set_size(replay->width, replay->height);
+  if (record.is_open()) record.line(Ravelio::Content::RecordingHeaderLine(Header(options, screen.size())));
   int status = kExitOk;
   for (int n = 1; n <= options.levels && status == kExitOk; ++n) {
     // The first frame builds the level.
-    e.tick(dt);
+    session.Step(dt);
     PassOnTheLog(log, err, options.verbose);
     if (!CORE::LEVELMANAGER || !CORE::DATA) {
       err << "ravelio: the game scene did not start (see the log above)\n";
       return kExitFailure;
     }
-    const engine::Component* scene = CORE::LEVELMANAGER.get();
     Track t;
     t.report.level = CORE::LEVELMANAGER->currentLevel + 1;
     t.report.fps = options.fps;
@@ -247,32 +334,34 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     if (showProgress)
       err << "\rravelio: level " << n << "/" << options.levels << " (level " << t.report.level << ")  "
           << std::flush;
-    for (int frame = 1;; ++frame) {
-      actions.clear();
-      if (replay) {
-        if (auto it = replay->input.find({n, frame}); it != replay->input.end()) actions = it->second;
-      } else {
-        pilot.Decide(e, actions);
-      }
-      for (const auto& a : actions) {
-        if (record.is_open()) record << ActionLine(n, frame, a) << "\n";
-        if (!Ravelio::Content::Apply(e, a) && replay) {
-          err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << frame
-              << ": the recorded press of '" << a.target << "' finds no button to press (a recording of "
-              << "another game or another start)\n";
+    for (;;) {
+      const Ravelio::Content::SessionFrame f = session.Step(dt, [&](const Ravelio::Content::SessionFrame& f) {
+        if (record.is_open())
+          for (const auto& a : *f.input) record.line(Ravelio::Content::RecordingActionLine(n, f.frame, a));
+        if (replay && !f.unapplied.empty()) {
+          for (const PilotAction* a : f.unapplied)
+            err << "ravelio: " << options.replay.string() << ": level " << n << ", frame " << f.frame
+                << ": the recorded press of '" << a->target << "' finds no button to press (a recording of "
+                << "another game or another start)\n";
           status = kExitFailure;
+          return false;
         }
-      }
+        const GameStates state = CORE::DATA->GameState();
+        if (t.started && !t.ended && Running(state) && (!options.win || f.frame - t.startFrame >= playCap))
+          CORE::LEVELMANAGER->GameOver();  // given up
+        return true;
+      });
+      if (record.failed()) status = recordingFailed();
       if (status != kExitOk) break;
-      const GameStates state = CORE::DATA->GameState();
-      if (t.started && !t.ended && Running(state) && (!options.win || frame - t.startFrame >= playCap))
-        CORE::LEVELMANAGER->GameOver();  // given up
-      e.tick(dt);
       PassOnTheLog(log, err, options.verbose);
+      const int frame = f.frame;
 
-      if (CORE::LEVELMANAGER.get() != scene) {  // the next scene came: the level is over
-        t.report.money = CORE::DATA ? CORE::DATA->Money() : store.get_int("Money", 0);
-        t.report.highScore = store.get_int("HIGH_SCORE", 0);
+      if (f.sceneEnded) {  // the next scene came: the level is over
+        // A level reported is on disk: a run killed after this line keeps it.
+        store.wait_until_written(t.endState);
+        t.report.money =
+            CORE::DATA ? CORE::DATA->Money() : store.get_int(Ravelio::Main::StoreKeys::kMoney, 0);
+        t.report.highScore = store.get_int(Ravelio::Main::StoreKeys::kHighScore, 0);
         t.report.moneyEarned = t.report.money - (t.loadMoney - t.report.spent);
         if (!t.started) t.report.moneyEarned = 0;
         out << (options.json ? JsonLine(t.report) : TextLine(t.report)) << "\n" << std::flush;
@@ -287,6 +376,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       if (t.started && !t.ended && !Running(data.GameState())) {
         t.ended = true;
         t.endFrame = frame;
+        t.endState = store.states_handed_over();
         t.report.frames = frame - t.startFrame;
         t.report.won = data.GameState() == GameStates::Win;
         auto* flow = e.find_first<Ravelio::Content::GameFlow>();
@@ -302,6 +392,7 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     }
   }
   if (showProgress) err << "\r" << std::string(48, ' ') << "\r" << std::flush;
+  if (record.is_open() && !record.close() && status == kExitOk) status = recordingFailed();
 
   store.flush();
   PassOnTheLog(log, err, options.verbose);

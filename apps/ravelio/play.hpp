@@ -18,15 +18,20 @@
 // the shop took before the level started. The same seed, assets, stored progress and input give the
 // same lines, byte for byte.
 //
-// Recording (`record`): JSON lines, a header {"ravelio":"record","version":1,"seed":S,"fps":F,
-// "levels":N,"result":"win"|"lose"} and one line per input: {"level":L,"frame":F,"action":"down"|
-// "move"|"up","x":X,"y":Y} or {"level":L,"frame":F,"action":"click","target":"Canvas/..."}, with L the
-// run's level count from 1 and F the frame since that level's scene was loaded. Replaying (`replay`)
-// takes seed, fps, levels and result from the header and feeds the input at the same frames; a bad
-// file is bad data (kExitUsage) naming the file, line and field.
+// Recording (`record`): JSON lines (content/run_recording.hpp), a header {"ravelio":"record","version":1,
+// "seed":S,"fps":F,"levels":N,"result":"win"|"lose","screen":[W,H]} and one line per input:
+// {"level":L,"frame":F,"action":"down"| "move"|"up","x":X,"y":Y} or
+// {"level":L,"frame":F,"action":"click","target":"Canvas/..."}, with L the run's level count from 1 and F the
+// frame since that level's scene was loaded. Replaying (`replay`) takes seed, fps, levels, result and the
+// screen's size from the header and feeds the input at the same frames; a bad file is bad data (kExitUsage)
+// naming the file, line and field.
 //
 // The game's log: its errors go to `err` as "error: ..." lines, its warnings and messages too with
 // `verbose`.
+//
+// Before the first level: the level order and the levels the run can reach are checked
+// (content/level_order.hpp); a fault is bad data (kExitUsage), named by file, record and field, and
+// nothing is played.
 //
 // Data folder: when the store cannot write there, Play says so on `err` before the first level, and
 // returns kExitFailure at the end because the progress of the run was lost. A scene that does not

@@ -5,6 +5,7 @@
 
 #include "platform/log.hpp"
 #include "platform/store.hpp"
+#include "platform/store_lock.hpp"
 #include "platform/text_format.hpp"
 #include "ravelio/folders.hpp"
 
@@ -54,6 +55,12 @@ int RunStoreShow(const StoreOptions& options, std::ostream& out, std::ostream& e
 
 int RunStoreReset(const StoreOptions& options, std::ostream& out, std::ostream& err) {
   const fs::path dir = DataFolder(options.folders);
+  // A game running on the folder would write its progress back over the reset.
+  const engine::DataFolderLock lock(dir);
+  if (lock.in_use()) {
+    err << InUseMessage(dir, lock.holder());
+    return kExitFailure;
+  }
   engine::log::Capture log;
   engine::KeyValueStore store(dir);
   const std::size_t count = store.keys().size();

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
 #include "content/game_scene.hpp"
+#include "content/level_order.hpp"
 #include "level/level_check.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
@@ -86,18 +88,20 @@ void Collect(const fs::path& path, std::vector<Entry>& out) {
 }
 
 bool ReadText(const fs::path& file, std::string& text, std::string& fault) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) {
     fault = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) {
+  // Read in one piece of the file's size: a level file may hold a hundred thousand records.
+  const std::streamoff size = in.tellg();
+  text.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad() || in.gcount() != static_cast<std::streamsize>(text.size())) {
     fault = "cannot read";
     return false;
   }
-  text = s.str();
   return true;
 }
 
@@ -123,34 +127,49 @@ int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream&
     err << "ravelio: assets folder '" << assets.string() << "': " << problem << " (use --assets-dir)\n";
     return kExitUsage;
   }
-  std::vector<Entry> entries;
-  if (options.files.empty())
-    Collect(assets / "Levels", entries);
-  else
-    for (const auto& path : options.files) Collect(path, entries);
-
   ScratchData scratch;
-  int faults = 0;
+  engine::Engine e({scratch.dir, assets, 1});
+  // The check's host: the game scene with no level of its own, set up by its first frame, so that the
+  // copies meet the scene's managers as a level's objects do.
+  Ravelio::Content::LevelSource host;
+  host.type = Ravelio::Main::LevelListTypes::TemplateList;
+  Ravelio::Content::RegisterGame(e, host);
+
+  // No argument: the game's levels, that is the level order, the levels it names and every level file
+  // in <assets>/Levels.
+  std::vector<Entry> entries;
+  std::vector<DataError> order_faults;
+  if (options.files.empty()) {
+    auto order = Ravelio::Content::CheckLevelOrder(e.resources());
+    order_faults = std::move(order.faults);
+    Collect(assets / "Levels", entries);
+    std::set<std::string> listed;
+    for (const auto& entry : entries) listed.insert(entry.name);
+    for (const auto& file : order.files)
+      if (!listed.count(file.generic_string())) Collect(file, entries);
+  } else {
+    for (const auto& path : options.files) Collect(path, entries);
+  }
+
+  int faults = static_cast<int>(order_faults.size());
+  for (const auto& fault : order_faults) out << fault.what() << "\n";
   int files = 0;
-  {
-    engine::Engine e({scratch.dir, assets, 1});
-    Ravelio::Content::RegisterGame(e);
-    e.load_scene_now(Ravelio::Content::kGameScene);
-    engine::Object& parent = e.create_object("LevelCheck");
-    for (const auto& entry : entries) {
-      std::string text;
-      std::string fault = entry.fault;
-      if (fault.empty() && ReadText(entry.name, text, fault)) {
-        ++files;
-        const auto found = Ravelio::Tools::LevelEditor::CheckLevelText(parent, text, entry.name);
-        for (const auto& f : found) out << f.what() << "\n";
-        faults += static_cast<int>(found.size());
-        if (found.empty()) out << entry.name << ": ok\n";
-        continue;
-      }
-      out << DataError(fault).in_file(entry.name).what() << "\n";
-      ++faults;
+  e.load_scene_now(Ravelio::Content::kGameScene);
+  e.tick(0);
+  engine::Object& parent = e.create_object("LevelCheck");
+  for (const auto& entry : entries) {
+    std::string text;
+    std::string fault = entry.fault;
+    if (fault.empty() && ReadText(entry.name, text, fault)) {
+      ++files;
+      const auto found = Ravelio::Tools::LevelEditor::CheckLevelText(parent, text, entry.name);
+      for (const auto& f : found) out << f.what() << "\n";
+      faults += static_cast<int>(found.size());
+      if (found.empty()) out << entry.name << ": ok\n";
+      continue;
     }
+    out << DataError(fault).in_file(entry.name).what() << "\n";
+    ++faults;
   }
   if (entries.empty()) {
     out << "no level files found\n";

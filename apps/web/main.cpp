@@ -1,7 +1,8 @@
 // The browser build's entry: binds the game (WebGame) to the page. The page owns the frame loop
-// (requestAnimationFrame) and calls frame(); it reads the view as a Float32Array over wasm memory
-// (no copy), the texts and names as strings, and sends pointer events and control presses back.
-// The key-value store lives in /data, which the page fills from and mirrors to localStorage.
+// (requestAnimationFrame) and calls tick() once per 1/60 s of play, then buildView(); it reads the view as a
+// Float32Array over wasm memory (no copy), the texts and names as strings, and sends pointer events and
+// control presses back. The key-value store lives in /data, which the page fills from and mirrors to
+// localStorage.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
@@ -27,6 +28,13 @@ EM_JS(void, ravelio_log, (int level, const char* text), {
   else [console.info, console.warn, console.error][level](message);
 });
 
+// Asks the page to show rewarded ad `id`; the page answers with adFinished(id, earned). A page
+// that cannot show one answers at once that nothing was earned.
+EM_JS(void, ravelio_show_ad, (int id), {
+  if (Module.onShowAd) Module.onShowAd(id);
+  else Module.adFinished(id, false);
+});
+
 // clang-format on
 
 namespace {
@@ -44,6 +52,7 @@ void start(double seed) {
   auto& store = engine::prefs(game->engine());
   const std::string path = store.path().string();
   store.on_written = [path](const std::string& text) { ravelio_store_written(path.c_str(), text.c_str()); };
+  game->use_page_ads([](int id) { ravelio_show_ad(id); });
   forward_log();
 }
 
@@ -56,6 +65,19 @@ void frame(float dt, int steps) {
   }
   forward_log();
 }
+
+// One frame of 1/60 s without a new view (the page's fixed-step loop runs several per drawn frame).
+void tick() {
+  try {
+    game->tick();
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("frame failed: ") + e.what());
+  }
+  forward_log();
+}
+
+void build_view() { game->build_view(); }
+std::string recording() { return game->recording(); }
 
 emscripten::val view() {
   const auto& data = game->view().data();
@@ -77,12 +99,19 @@ void pointer(int kind, int id, float x, float y) {
 void resize(int width, int height) { game->resize(width, height); }
 void autopilot(bool on) { game->set_autopilot(on); }
 std::string status() { return game->status(); }
+std::string layout() { return web::WebGame::Layout(); }
+float progress() { return game->progress(); }
+int game_state() { return game->game_state(); }
+void ad_finished(int id, bool earned) { game->ad_finished(id, earned); }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("start", &start);
   emscripten::function("frame", &frame);
+  emscripten::function("tick", &tick);
+  emscripten::function("buildView", &build_view);
+  emscripten::function("recording", &recording);
   emscripten::function("view", &view);
   emscripten::function("texts", &texts);
   emscripten::function("textsVersion", &texts_version);
@@ -93,4 +122,8 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("resize", &resize);
   emscripten::function("autopilot", &autopilot);
   emscripten::function("status", &status);
+  emscripten::function("layout", &layout);
+  emscripten::function("progress", &progress);
+  emscripten::function("gameState", &game_state);
+  emscripten::function("adFinished", &ad_finished);
 }

@@ -588,9 +588,13 @@ int SceneView::name_id(const std::string& name) {
   return id;
 }
 
+engine::Selectable* SceneView::control(int index) const {
+  if (index < 0 || index >= int(control_refs_.size())) return nullptr;
+  return control_refs_[std::size_t(index)].get();
+}
+
 bool SceneView::press(int index) {
-  if (index < 0 || index >= int(control_refs_.size())) return false;
-  engine::Selectable* s = control_refs_[std::size_t(index)].get();
+  engine::Selectable* s = control(index);
   if (!s) return false;
   if (auto* button = dynamic_cast<engine::Button*>(s)) return button->click();
   if (auto* toggle = dynamic_cast<engine::Toggle*>(s)) return toggle->press();

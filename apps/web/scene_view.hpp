@@ -112,6 +112,8 @@ class SceneView {
   [[nodiscard]] const std::string& names() const { return names_; }
   [[nodiscard]] std::uint32_t names_version() const { return names_version_; }
 
+  /// The button or toggle of control `index` of the last build, or null.
+  [[nodiscard]] engine::Selectable* control(int index) const;
   /// Presses control `index` of the last build as the player would: clicks a button, flips a
   /// toggle. False when the index is unknown, the control is gone or it is not interactable.
   bool press(int index);

@@ -1,24 +1,32 @@
 #include "apps/web/web_game.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "content/game_scene.hpp"
+#include "content/run_recording.hpp"
 #include "content/upgrade_shop.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "core/ui_manager.hpp"
+#include "platform/ads.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
 #include "platform/ui.hpp"
+#include "player/player_controller_sm.hpp"
 
 namespace web {
 namespace {
 
-const engine::Object* find_tagged(const engine::Object& o, std::string_view tag) {
+template <class O>
+O* find_tagged(O& o, std::string_view tag) {
   if (!o.active_in_hierarchy()) return nullptr;
   if (o.compare_tag(tag)) return &o;
   for (const auto& child : o.children())
@@ -29,69 +37,193 @@ const engine::Object* find_tagged(const engine::Object& o, std::string_view tag)
 }  // namespace
 
 WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed)
-    : engine_(std::make_unique<engine::Engine>(
-          engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed})),
-      view_(*engine_),
+    : session_(engine::EngineConfig{std::move(data_dir), std::move(assets_dir), seed}),
+      view_(session_.engine()),
       seed_(seed) {
-  Ravelio::Content::RegisterGame(*engine_);
-  engine_->load_scene_now(Ravelio::Content::kGameScene);
+  session_.Restart();
   view_.build();
 }
 
 void WebGame::frame(float dt, int steps) {
-  dt = std::clamp(dt, 0.0f, kMaxFrame);
-  for (int i = 0; i < std::max(steps, 1); ++i) {
-    // The autopilot decides from the second frame of a scene on: the first builds the level.
-    if (pilot_ && engine_->time().frame_count > 0) {
-      actions_.clear();
-      pilot_->Decide(*engine_, actions_);
-      for (const auto& action : actions_) Ravelio::Content::Apply(*engine_, action);
-    }
-    engine_->tick(dt);
-    most_fingers_ = std::max(most_fingers_, int(engine_->service<engine::Input>().fingers().size()));
-  }
+  for (int i = 0; i < std::max(steps, 1); ++i) tick(dt);
   view_.build();
 }
 
+void WebGame::tick(float dt) {
+  dt = std::clamp(dt, 0.0f, kMaxFrame);
+  session_.Step(dt, [this](const Ravelio::Content::SessionFrame& f) {
+    if (f.frame == 0) {  // a scene's first frame builds its level: the page's input waits
+      if (f.scene == 1) first_screen_ = engine().service<engine::Screen>().size();
+      return true;
+    }
+    // The autopilot's input is applied by the session; the page's follows it. Both are recorded
+    // by the run's level and the frame of its scene, as the command line records them.
+    auto record = [&](const Ravelio::Content::PilotAction& action) {
+      recorded_ += Ravelio::Content::RecordingActionLine(f.scene, f.frame, action);
+      recorded_ += '\n';
+      last_input_level_ = f.scene;
+    };
+    for (const auto& action : *f.input) record(action);
+    for (const auto& action : pending_) {
+      record(action);
+      Ravelio::Content::Apply(engine(), action);
+    }
+    pending_.clear();
+    return true;
+  });
+  most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
+}
+
+std::string WebGame::Layout() {
+  nlohmann::ordered_json j;
+  j["version"] = SceneView::kVersion;
+  j["header"] = SceneView::kHeaderFloats;
+  j["camera"] = SceneView::kCameraFloats;
+  j["burst"] = SceneView::kBurstFloats;
+  j["label"] = SceneView::kLabelFloats;
+  j["ui"] = SceneView::kUiFloats;
+  j["control"] = SceneView::kControlFloats;
+  j["textSeparator"] = std::string(1, SceneView::kTextSeparator);
+  j["look"] = {{"Translucent", SceneView::kTranslucent}, {"Textured", SceneView::kTextured}};
+  j["primitive"] = {{"Box", int(Primitive::Box)},
+                    {"Sphere", int(Primitive::Sphere)},
+                    {"Cylinder", int(Primitive::Cylinder)},
+                    {"Capsule", int(Primitive::Capsule)},
+                    {"Plane", int(Primitive::Plane)},
+                    {"Quad", int(Primitive::Quad)},
+                    {"FittedBox", int(Primitive::FittedBox)}};
+  j["pointer"] = {{"Hover", int(PointerKind::Hover)},
+                  {"Down", int(PointerKind::Down)},
+                  {"Move", int(PointerKind::Move)},
+                  {"Up", int(PointerKind::Up)},
+                  {"Scroll", int(PointerKind::Scroll)}};
+  return j.dump();
+}
+
 void WebGame::pointer(PointerKind kind, int id, float x, float y) {
-  auto& input = engine_->service<engine::Input>();
+  using Ravelio::Content::PilotAction;
   const engine::Vec2 at{x, y};
   switch (kind) {
     case PointerKind::Hover:
-      input.set_pointer(at);
+      engine().service<engine::Input>().set_pointer(at);
       break;
     case PointerKind::Down:
-      input.touch_down(id, at);
+      if (finger_ >= 0) break;
+      finger_ = id;
+      pending_.push_back({PilotAction::Kind::TouchDown, at, {}});
       break;
     case PointerKind::Move:
-      input.touch_move(id, at);
+      if (id == finger_) pending_.push_back({PilotAction::Kind::TouchMove, at, {}});
       break;
     case PointerKind::Up:
-      input.touch_move(id, at);
-      input.touch_up(id);
+      if (id != finger_) break;
+      finger_ = -1;
+      pending_.push_back({PilotAction::Kind::TouchMove, at, {}});
+      pending_.push_back({PilotAction::Kind::TouchUp, {}, {}});
       break;
     case PointerKind::Scroll:
-      input.scroll(y);
+      engine().service<engine::Input>().scroll(y);
       break;
   }
+}
+
+bool WebGame::press(int index) {
+  engine::Selectable* control = view_.control(index);
+  if (!control || !control->is_interactable()) return false;
+  if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) return toggle->press();
+  if (!dynamic_cast<engine::Button*>(control)) return false;
+  pending_.push_back(
+      {Ravelio::Content::PilotAction::Kind::Click, {}, Ravelio::Content::ObjectPath(control->object())});
+  return true;
+}
+
+std::string WebGame::recording() const {
+  Ravelio::Content::RecordingHeader header;
+  header.seed = seed_;
+  header.fps = static_cast<int>(std::lround(1.0f / kStep));
+  header.levels = last_input_level_;
+  header.width = static_cast<int>(first_screen_.x);
+  header.height = static_cast<int>(first_screen_.y);
+  return Ravelio::Content::RecordingHeaderLine(header) + "\n" + recorded_;
+}
+
+// The page's ads: each shown ad waits for the page's answer.
+class WebGame::PageAds : public engine::RewardedAdProvider {
+ public:
+  explicit PageAds(std::function<void(int)> show) : show_(std::move(show)) {}
+  void show(std::function<void(bool)> finished) override {
+    const int id = next_++;
+    waiting_.emplace(id, std::move(finished));
+    show_(id);
+  }
+  void finish(int id, bool earned) {
+    auto it = waiting_.find(id);
+    if (it == waiting_.end()) return;
+    auto finished = std::move(it->second);
+    waiting_.erase(it);
+    finished(earned);
+  }
+
+ private:
+  std::function<void(int)> show_;
+  std::map<int, std::function<void(bool)>> waiting_;
+  int next_ = 1;
+};
+
+void WebGame::use_page_ads(std::function<void(int id)> show) {
+  auto ads = std::make_unique<PageAds>(std::move(show));
+  page_ads_ = ads.get();
+  engine().service<engine::RewardedAds>().set_provider(std::move(ads));
+}
+
+void WebGame::ad_finished(int id, bool earned) {
+  if (page_ads_) page_ads_->finish(id, earned);
+}
+
+float WebGame::progress() {
+  using Ravelio::Main::CORE;
+  auto* hand = Ravelio::PlayerController::PlayerControllerSM::instance.get();
+  if (!hand) return 0;
+  const void* scene = CORE::LEVELMANAGER.get();
+  if (scene != progress_scene_) {
+    progress_scene_ = scene;
+    start_z_ = hand->object().position().z;
+    finish_line_ = {};
+    for (const auto& root : engine().roots())
+      if (engine::Object* line = find_tagged(*root, Ravelio::Main::Tags::kFinish)) {
+        finish_line_ = engine::Ref<engine::Object>(*line);
+        break;
+      }
+  }
+  const engine::Object* line = finish_line_.get();
+  if (!line) return 0;
+  const float length = line->position().z - start_z_;
+  if (length <= 0) return 0;
+  return std::clamp((hand->object().position().z - start_z_) / length, 0.0f, 1.0f);
+}
+
+int WebGame::game_state() const {
+  using Ravelio::Main::CORE;
+  return CORE::DATA ? static_cast<int>(CORE::DATA->GameState()) : -1;
 }
 
 void WebGame::set_autopilot(bool on) {
   if (on == autopilot()) return;
   if (on) {
-    pilot_ = std::make_unique<Ravelio::Content::Autopilot>(seed_);
+    session_.UseAutopilot(seed_);
     return;
   }
-  pilot_.reset();
-  Ravelio::Content::Apply(*engine_, {Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
+  session_.UseOutsideInput();
+  if (!engine().service<engine::Input>().fingers().empty())
+    pending_.push_back({Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
 
-void WebGame::resize(int width, int height) { engine_->service<engine::Screen>().set_size(width, height); }
+void WebGame::resize(int width, int height) { engine().service<engine::Screen>().set_size(width, height); }
 
 std::string WebGame::status() const {
   using Ravelio::Main::CORE;
   nlohmann::json s;
-  s["frame"] = engine_->time().frame_count;
+  s["frame"] = session_.engine().time().frame_count;
   if (CORE::DATA) {
     s["state"] = static_cast<int>(CORE::DATA->GameState());
     s["money"] = CORE::DATA->Money();
@@ -108,8 +240,8 @@ std::string WebGame::status() const {
   }
   nlohmann::json panels = nlohmann::json::array();
   const engine::Object* player = nullptr;
-  for (const auto& root : engine_->roots()) {
-    if (!player) player = find_tagged(*root, "Player");
+  for (const auto& root : session_.engine().roots()) {
+    if (!player) player = find_tagged(*root, Ravelio::Main::Tags::kPlayer);
     auto* canvas = root->get_component<engine::Canvas>();
     if (!canvas || !root->active_in_hierarchy() ||
         canvas->render_mode != engine::Canvas::RenderMode::ScreenSpaceOverlay)
@@ -124,15 +256,23 @@ std::string WebGame::status() const {
     s["player"] = {p.x, p.y, p.z};
   }
   // The virtual camera that places the view, by its object's name (null when none is live).
-  const auto* brain = engine_->find_service<engine::CameraBrain>();
+  const auto* brain = session_.engine().find_service<engine::CameraBrain>();
   const engine::VirtualCamera* live = brain ? brain->live_camera() : nullptr;
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(*engine_).get_int(std::string(name) + "_Level", 0);
+    upgrades[name] = engine::prefs(session_.engine())
+                         .get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
   s["autopilot"] = autopilot();
+  // What the autopilot found of the level in play (null while it does not play).
+  if (const auto* pilot = session_.autopilot()) {
+    const auto seen = pilot->Seen();
+    s["pilotSees"] = {{"gates", seen.gates}, {"stacks", seen.stacks}, {"capsules", seen.capsules}};
+  } else {
+    s["pilotSees"] = nullptr;
+  }
   return s.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

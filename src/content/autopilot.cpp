@@ -8,6 +8,7 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
+#include "core/tags.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/money.hpp"
@@ -152,9 +153,9 @@ void Autopilot::Gather(engine::Engine& e) {
   for (auto* h : e.find_all<HandController>()) evolves_.emplace_back(*h);
   for (auto* b : e.find_all<BatteryController>()) stations_.emplace_back(*b);
   for (auto* m : e.find_all<Money>())
-    if (m->object().compare_tag("Money")) money_.emplace_back(*m);
+    if (m->object().compare_tag(Main::Tags::kMoney)) money_.emplace_back(*m);
   for (auto* c : e.find_all<engine::Collider>())
-    if (c->object().compare_tag("Obstacle")) obstacles_.emplace_back(*c);
+    if (c->object().compare_tag(Main::Tags::kObstacle)) obstacles_.emplace_back(*c);
   for (auto* c : e.find_all<FinishCapsule>())
     if (const auto* row = c->object().get_component_in_parent<FinishSlot>())
       capsules_.push_back({engine::Ref<engine::Component>(*c), row->slotId});
@@ -225,9 +226,9 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
     down_ = true;
     return;
   }
-  // The finger's move becomes the hand's in this frame: x += pixels × frame time × sensitivity.
+  // The finger's move becomes the hand's in this frame: x += pixels / screen width × sensitivity.
   const float dt = e.time().delta_time > 0 ? e.time().delta_time : 1.0f / 60;
-  const float perPixel = dt * hand->sensivity;
+  const float perPixel = hand->sensivity / std::max(screen.x, 1.0f);
   if (perPixel <= 0) return;
   const float x = hand->object().local_position().x;
   const float lateral = kLateralSpeed * (style_.steering == PilotStyle::Steering::Late ? kLateSlowdown : 1);

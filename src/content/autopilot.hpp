@@ -79,6 +79,15 @@ class Autopilot {
   /// frame of a scene on (its level is built in the first); it sees a new scene by its level manager.
   void Decide(engine::Engine& engine, std::vector<PilotAction>& out);
 
+  /// What the pilot found of the scene it last saw, by kind (obstacles: their volumes).
+  struct Sight {
+    std::size_t gates = 0, stacks = 0, evolves = 0, stations = 0, money = 0, obstacles = 0, capsules = 0;
+  };
+  [[nodiscard]] Sight Seen() const {
+    return {gates_.size(), stacks_.size(),    evolves_.size(), stations_.size(),
+            money_.size(), obstacles_.size(), capsules_.size()};
+  }
+
  private:
   void Gather(engine::Engine& engine);
   void BeforeStart(engine::Engine& engine, std::vector<PilotAction>& out);

@@ -61,7 +61,7 @@ CrowdController& BuildCrowdTestScene(engine::Engine& e, int members) {
   if (!e.resources().load_template(kCrowdTemplate)) RegisterCrowdTemplates(e.resources());
 
   Object& camera = e.create_object("Main Camera");
-  camera.set_tag("MainCamera");
+  camera.set_tag(std::string(engine::Camera::kMainCameraTag));
   camera.set_position({0, 8, -10});
   camera.set_rotation(engine::Quat::euler(30, 0, 0));
   camera.add_component<engine::Camera>();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/physics_layers.hpp"
+#include "core/tags.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
@@ -25,7 +26,7 @@ constexpr float kCapsuleXs[] = {-2, 0, 2};
 FinishCapsule& capsule(Object& row, int index, float x, Object* hit_effect) {
   Object& o = row.create_child("Capsule" + std::to_string(index));
   o.set_local_position({x, 0, 0});
-  o.set_tag("FinishCapsule");
+  o.set_tag(Main::Tags::kFinishCapsule);
   o.add_component<engine::BoxCollider>(Vec3{kCapsuleWidth, 2, 1}, Vec3{0, 1, 0}).set_trigger(true);
   auto& c = o.add_component<FinishCapsule>();
 
@@ -84,7 +85,7 @@ std::unique_ptr<Object> BuildFinishArea(const engine::Resources& resources) {
 
 std::unique_ptr<Object> BuildMoneyPickup() {
   auto root = Object::make_template("Money");
-  root->set_tag("Money");
+  root->set_tag(Main::Tags::kMoney);
   root->set_layer(kTrackTriggerLayer);
   root->add_component<engine::MeshRenderer>("money");
   root->add_component<engine::BoxCollider>(Vec3{0.8f, 0.8f, 0.8f}, Vec3{0, 0.5f, 0}).set_trigger(true);

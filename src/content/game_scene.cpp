@@ -5,6 +5,7 @@
 
 #include "content/battery_stations.hpp"
 #include "content/designer_tables.hpp"
+#include "content/feedback_effects.hpp"
 #include "content/finish_area.hpp"
 #include "content/game_flow.hpp"
 #include "content/hand_evolve_gate.hpp"
@@ -104,6 +105,16 @@ LevelSource ReadLevelSource(engine::Resources& resources) {
           "LevelDataFromFolder), not " +
           std::to_string(type))
           .in_field("type");
+    // The folder names resources under the assets folder; a path that leaves it would let the level
+    // order count and read files from anywhere.
+    const std::filesystem::path folder(source.folder);
+    bool outside = folder.has_root_path();
+    for (const auto& part : folder) outside = outside || part == "..";
+    if (outside)
+      throw engine::DataError(
+          "must be a folder inside the assets folder (no absolute path, no \"..\"), not \"" + source.folder +
+          "\"")
+          .in_field("folder");
     const bool templates = source.type == Main::LevelListTypes::TemplateFromFolder ||
                            source.type == Main::LevelListTypes::TemplateList;
     const std::size_t count = templates ? resources.load_all_templates(source.folder).size()
@@ -129,7 +140,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 
   // The main camera looks down the track from behind and above the start.
   Object& camera = e.create_object("Main Camera");
-  camera.set_tag("MainCamera");
+  camera.set_tag(std::string(engine::Camera::kMainCameraTag));
   camera.set_position({0, 8, -10});
   camera.set_rotation(engine::Quat::euler(30, 0, 0));
   camera.add_component<engine::Camera>();
@@ -202,7 +213,12 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 
   Object& fx = managers.create_child("FX");
   fx.add_component<Main::FXManager>();
-  for (const char* name : kFeedbackNames) fx.create_child(name).add_component<engine::FeedbackPlayer>();
+  for (const FeedbackEffect& effect : kFeedbackEffects) {
+    std::vector<std::string> steps;
+    for (std::string_view step : effect.steps)
+      if (!step.empty()) steps.emplace_back(step);
+    fx.create_child(std::string(effect.name)).add_component<engine::FeedbackPlayer>(std::move(steps), effect.duration);
+  }
 
   Object& level_root = e.create_object("LevelEditor");
   Object& level_parent = e.create_object("Level");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/designer_tables.hpp"
+#include "core/feedback_names.hpp"
 #include "core/level_manager.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
@@ -36,13 +37,13 @@ struct SceneOptions {
 };
 
 /// The level source in `<assets_dir>/Data/LevelManager.json`, the defaults when the file is absent.
-/// Throws DataError naming the file and field for a bad file: an unknown level-list type, or a
-/// startIndexAfterLoop outside 0 .. the number of levels in the folder − 1.
+/// Throws DataError naming the file and field for a bad file: an unknown level-list type, a folder
+/// outside the assets folder (an absolute path, or one with ".."), a startIndexAfterLoop outside
+/// 0 .. the number of levels in the folder − 1, or a customLevelNo below 0.
 [[nodiscard]] LevelSource ReadLevelSource(engine::Resources& resources);
 
 /// The feedback names the game plays; the scene carries one player for each.
-inline constexpr const char* kFeedbackNames[] = {"OnStart", "OnWin",         "OnLose",
-                                                 "Stop",    "SoftVibration", "Rigid"};
+inline constexpr const auto& kFeedbackNames = Main::Feedback::kAll;
 
 /// Builds the game scene into `engine` (call from a scene builder) with the designer tables
 /// `tables`; needs the registrations of RegisterGame.

@@ -1,6 +1,7 @@
 #include "content/hand_evolve_gate.hpp"
 
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -25,7 +26,7 @@ engine::Text& make_label(Object& canvas, const char* name, engine::Vec2 at, cons
 
 std::unique_ptr<Object> MakeHandEvolveGate(Object& smoke, Object& hit) {
   auto root = Object::make_template("HandEvolveGate");
-  root->set_tag("HandEvolve");
+  root->set_tag(Main::Tags::kHandEvolve);
   root->add_component<engine::BoxCollider>(engine::Vec3{3, 3, 0.5f}, engine::Vec3{0, 1.5f, 0})
       .set_trigger(true);
   auto& gate = root->add_component<HandController>();

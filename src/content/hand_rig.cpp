@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "content/hand_contacts.hpp"
 #include "content/physics_layers.hpp"
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
@@ -118,16 +120,17 @@ std::unique_ptr<Object> MakeHandRig(Object& dollar_blast, Object& money_text, Ob
   auto root = Object::make_template("HandRig");
 
   Object& player = root->create_child("Player");
-  player.set_tag("Player");
+  player.set_tag(Main::Tags::kPlayer);
   player.set_layer(kHandLayer);
   player.set_local_position({0, 0, 0});
   auto& hand = player.add_component<PlayerController::PlayerControllerSM>();
+  FillHandContacts(hand.contacts);
   player.add_component<engine::TouchInput>();
   player.add_component<engine::BoxCollider>(Vec3{1, 1.5f, 1}, Vec3{0, 0.75f, 0}).set_trigger(true);
   player.add_component<engine::Rigidbody>().set_kinematic(true);
   hand.minSwipeClamp = -3;
   hand.maxSwipeClamp = 3;
-  hand.sensivity = 0.4f;
+  hand.sensivity = 4.5f;  // a third of the screen's width steers one lane (1.5 units)
   hand.moveSpeed = 2;
   hand.handEvolveGateIncraseValuePower = 1;
   hand.fireRate = 1;

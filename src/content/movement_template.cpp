@@ -1,6 +1,7 @@
 #include "content/movement_template.hpp"
 
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "platform/camera.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -56,7 +57,7 @@ void add_skeleton(Object& root, bool physical) {
 
 std::unique_ptr<Object> MakeMovementTemplate() {
   auto root = Object::make_template("Player");
-  root->set_tag("Player");
+  root->set_tag(Main::Tags::kPlayer);
   auto& body = root->add_component<engine::Rigidbody>();
   body.set_kinematic(true);
   auto& volume = root->add_component<engine::CapsuleCollider>(0.4f, 1.8f);
@@ -88,7 +89,7 @@ PlayerMovementController& BuildMovementTestScene(engine::Engine& e, const Moveme
   if (!e.resources().load_template(kMovementTemplate)) RegisterMovementTemplate(e.resources());
 
   Object& camera = e.create_object("Main Camera");
-  camera.set_tag("MainCamera");
+  camera.set_tag(std::string(engine::Camera::kMainCameraTag));
   camera.set_position({0, 10, -8});
   camera.set_rotation(engine::Quat::euler(50, 0, 0));
   camera.add_component<engine::Camera>();

@@ -2,6 +2,7 @@
 
 #include "content/physics_layers.hpp"
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
@@ -77,7 +78,7 @@ std::unique_ptr<Object> BuildMultiplierGate(PowerType type, const Object& partic
   gate.gateTransform = &visual;
 
   Object& hit = visual.create_child("HitVolume");
-  hit.set_tag("Multiplier");
+  hit.set_tag(Main::Tags::kMultiplier);
   hit.add_component<engine::BoxCollider>(engine::Vec3{3, 2.5f, 0.2f}, engine::Vec3{0, 1.25f, -0.3f})
       .set_trigger(true);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/physics_layers.hpp"
+#include "core/tags.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "track/pillar_generator.hpp"
@@ -15,9 +16,6 @@ namespace {
 using engine::Color;
 using engine::Object;
 using engine::Vec3;
-
-constexpr const char* kObstacleTag = "Obstacle";
-constexpr const char* kFinishTag = "Finish";
 
 std::shared_ptr<engine::Material> material(const char* name, Color color) {
   auto m = std::make_shared<engine::Material>(name);
@@ -57,7 +55,7 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
     case ObstacleType::SYLINDIR: {
       // A bar across the lane, half a unit above the floor, sweeping round its centre.
       Object& bar = root->create_child("Cylinder");
-      bar.set_tag(kObstacleTag);
+      bar.set_tag(Main::Tags::kObstacle);
       bar.set_local_position({0, 0.5f, 0});
       add_trigger<engine::CapsuleCollider>(bar, 0.3f, 6.0f, 0);
       add_mesh(bar, "Cylinder", {6, 0.6f, 0.6f}, material("Obstacle Cylinder", kHazard));
@@ -68,7 +66,7 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
     case ObstacleType::SAWLINE: {
       // A blade of radius 1 standing across the track, its centre 0.31 below the floor.
       Object& saw = root->create_child("Saw");
-      saw.set_tag(kObstacleTag);
+      saw.set_tag(Main::Tags::kObstacle);
       saw.set_local_position({type == ObstacleType::SAWLINE ? -1.0f : 0.0f, -0.31f, 0});
       add_trigger<engine::BoxCollider>(saw, Vec3{1.8f, 1.8f, 0.2f});
       add_mesh(saw, "Saw", {2, 2, 0.1f}, material("Obstacle Saw", kSteel));
@@ -82,7 +80,7 @@ std::unique_ptr<Object> BuildObstacle(ObstacleType type) {
     }
     default: {
       Object& thorns = root->create_child("Thorns");
-      thorns.set_tag(kObstacleTag);
+      thorns.set_tag(Main::Tags::kObstacle);
       thorns.set_local_position({0, 0.3f, 0});
       add_trigger<engine::BoxCollider>(thorns, Vec3{2, 0.6f, 1});
       add_mesh(thorns, "Thorns", {2, 0.6f, 1}, material("Obstacle Thorns", kSteel));
@@ -125,7 +123,7 @@ std::unique_ptr<Object> BuildPillars(Object& pillar) {
 
 std::unique_ptr<Object> BuildFinishLine() {
   auto root = Object::make_template("FinishLine");
-  root->set_tag(kFinishTag);
+  root->set_tag(Main::Tags::kFinish);
   root->set_layer(kTrackTriggerLayer);
   add_trigger<engine::BoxCollider>(*root, Vec3{12, 4, 0.5f}, Vec3{0, 2, 0});
   Object& stripe = root->create_child("Stripe");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ui_parts.hpp"
+#include "core/tags.hpp"
 #include "finish/stone_stack.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -31,7 +32,7 @@ Object& stone_model(Object& holder, std::string name, std::string mesh) {
   model.set_local_scale({kModelScale, kModelScale, kModelScale});
   // Its drawn bounds are its volume's: the stone's size where a front end draws it as a box.
   model.add_component<engine::MeshRenderer>(std::move(mesh)).set_local_bounds({{}, {0.15f, 0.15f, 0.15f}});
-  model.set_tag("Stone");
+  model.set_tag(Main::Tags::kStone);
   model.add_component<engine::BoxCollider>(engine::Vec3{0.3f, 0.3f, 0.3f}).set_trigger(true);
   return model;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/store_keys.hpp"
 #include "platform/engine.hpp"
 #include "progression/upgrade_button.hpp"
 
@@ -19,7 +20,7 @@ namespace Ravelio::Content {
 inline constexpr const char* kUpgradeFolder = "Upgrades";
 inline constexpr const char* kUpgradeButtonTemplate = "UI/Upgrade Button";
 /// The shop's upgrades, in button order; the hand reads these store keys.
-inline constexpr const char* kShopUpgrades[] = {"Fire Rate", "Fire Range"};
+inline constexpr const char* kShopUpgrades[] = {Main::StoreKeys::kFireRate, Main::StoreKeys::kFireRange};
 
 /// Registers the upgrade file reader (assets/<path>.json) and the "Upgrade Button" template.
 void RegisterUpgradeShop(engine::Resources& resources);

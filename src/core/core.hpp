@@ -1,7 +1,8 @@
 #pragma once
-// CORE: the registry of the scene's six managers. Each manager registers itself when it is
-// created; the next scene's managers overwrite the slots. A slot refers to its component without
-// owning it and reads empty once that component is destroyed.
+// CORE: the registry of the scene's six managers, its hand and its finish area. Each registers
+// itself when it is created; the next scene's overwrite the slots. A slot refers to its component
+// without owning it and reads empty once that component is destroyed.
+#include "core/hand.hpp"
 #include "platform/handle.hpp"
 
 namespace Ravelio::Main {
@@ -20,6 +21,8 @@ struct CORE {
   static inline engine::Ref<GameData> DATA;
   static inline engine::Ref<Debugger> DEBUG;  ///< the first Debugger ever created
   static inline engine::Ref<LevelManager> LEVELMANAGER;
+  static inline InterfaceSlot<IHand> HAND;
+  static inline InterfaceSlot<IFinishArea> FINISH;
 };
 
 /// The registered manager of a slot, or an error that names the slot (ends the caller's step).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/level_manager.hpp"
+#include "core/store_keys.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/debug_console.hpp"
 #include "platform/prefs.hpp"
@@ -21,15 +22,15 @@ void add_non_negative_int(engine::DebugConsole& console, engine::Engine& e, engi
 void AddDebugOptions(engine::Engine& e, engine::Component& owner) {
   auto& console = e.service<engine::DebugConsole>();
   console.add_action("Set Level", "Reset", [] { require(CORE::UI, "UI").ResetGame(); }, &owner);
-  add_non_negative_int(console, e, owner, "Set Level", "LastLevel");
+  add_non_negative_int(console, e, owner, "Set Level", Main::StoreKeys::kLastLevel);
   console.add_bool(
-      "Set Level", "TutorialFinished", [&e] { return engine::prefs(e).get_int("TutorialFinished", 0) == 1; },
-      [&e](bool value) { engine::prefs(e).set_int("TutorialFinished", value ? 1 : 0); }, &owner);
+      "Set Level", Main::StoreKeys::kTutorialFinished, [&e] { return engine::prefs(e).get_int(Main::StoreKeys::kTutorialFinished, 0) == 1; },
+      [&e](bool value) { engine::prefs(e).set_int(Main::StoreKeys::kTutorialFinished, value ? 1 : 0); }, &owner);
   console.add_action("Level Manager", "FinishGame", [] { require(CORE::LEVELMANAGER, "LEVELMANAGER").FinishGame(); },
                      &owner);
   console.add_action("Level Manager", "GameOver", [] { require(CORE::LEVELMANAGER, "LEVELMANAGER").GameOver(); },
                      &owner);
-  add_non_negative_int(console, e, owner, "Settings", "Money");
+  add_non_negative_int(console, e, owner, "Settings", Main::StoreKeys::kMoney);
 }
 
 }  // namespace Ravelio::Main

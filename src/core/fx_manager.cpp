@@ -11,6 +11,15 @@ void FXManager::Play(std::string_view name) {
   it->second->play();
 }
 
+void FXManager::Cue(std::string_view name) {
+  auto it = list.find(name);
+  if (it != list.end() && it->second) it->second->play();
+}
+
+void Cue(std::string_view name) {
+  if (CORE::FX) CORE::FX->Cue(name);
+}
+
 void FXManager::on_create() {
   CORE::FX = this;
   list.clear();

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "core/debug_options.hpp"
+#include "core/fx_manager.hpp"
+#include "core/store_keys.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/analytics.hpp"
 #include "platform/audio.hpp"
@@ -51,17 +53,19 @@ void GameData::GameState(GameStates value) {
       break;
     case GameStates::Win:
       analytics.level_completed(SaturatingAdd(LastLevel(), 1));
+      engine::prefs(game()).save_point();  // a finished level is never lost
       break;
     case GameStates::Fail:
       analytics.level_failed(SaturatingAdd(LastLevel(), 1));
+      engine::prefs(game()).save_point();
       break;
     case GameStates::PreGame:
       break;
   }
 }
 
-int GameData::LastLevel() const { return engine::prefs(game()).get_int("LastLevel", 0); }
-void GameData::LastLevel(int value) { engine::prefs(game()).set_int("LastLevel", value); }
+int GameData::LastLevel() const { return engine::prefs(game()).get_int(Main::StoreKeys::kLastLevel, 0); }
+void GameData::LastLevel(int value) { engine::prefs(game()).set_int(Main::StoreKeys::kLastLevel, value); }
 
 void GameData::Money(int value) {
   money = value;
@@ -77,8 +81,8 @@ void GameData::GameSpeed(float value) {
   t.fixed_delta_time = value * kBaseFixedStep;
 }
 
-bool GameData::TutorialFinished() const { return stored_flag("TutorialFinished", 0); }
-void GameData::TutorialFinished(bool value) { store_flag("TutorialFinished", value); }
+bool GameData::TutorialFinished() const { return stored_flag(Main::StoreKeys::kTutorialFinished, 0); }
+void GameData::TutorialFinished(bool value) { store_flag(Main::StoreKeys::kTutorialFinished, value); }
 
 bool GameData::Sound() const { return stored_flag("Sound", 1); }
 void GameData::Sound(bool value) {
@@ -135,19 +139,20 @@ int SaturatingAdd(int base, double amount) {
 
 int GameData::totalMoneyFromLevel() const { return SaturatingAdd(money, -static_cast<double>(initMoney)); }
 
-void GameData::SaveMoney() { engine::prefs(game()).set_int("Money", money); }
+void GameData::SaveMoney() { engine::prefs(game()).set_int(Main::StoreKeys::kMoney, money); }
 
 bool GameData::Earn(float amount) {
   if (LevelEnded(gameState)) return false;
   Money(SaturatingAdd(money, static_cast<double>(amount)));
   SaveMoney();
+  if (amount > 0) Cue(Cues::Coin);
   return true;
 }
 
 void GameData::SaveMoneyWithBonus(float bonus) {
   const float earned = static_cast<float>(totalMoneyFromLevel()) * bonus;
   // A huge bonus saturates instead of wrapping round.
-  engine::prefs(game()).set_int("Money", SaturatingAdd(money, static_cast<double>(earned)));
+  engine::prefs(game()).set_int(Main::StoreKeys::kMoney, SaturatingAdd(money, static_cast<double>(earned)));
 }
 
 // --- lifecycle --------------------------------------------------------------------------------
@@ -160,7 +165,7 @@ void GameData::on_create() {
   }
   game().service<engine::Audio>().set_master_volume(Sound() ? 1.0f : 0.0f);
   game().service<engine::Haptics>().set_enabled(Vibration());
-  Money(engine::prefs(game()).get_int("Money", 0));
+  Money(engine::prefs(game()).get_int(Main::StoreKeys::kMoney, 0));
   // Levels are numbered from 0: a negative level number (a damaged or hand-edited store) would
   // leave every start without a level, so it is put back to the first level.
   if (const int stored = LastLevel(); stored < 0) {

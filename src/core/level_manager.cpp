@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/ui_manager.hpp"
@@ -32,7 +33,9 @@ void LevelManager::on_start() {
   }
 }
 
-int LevelManager::GetLevelIndex(int n) const {
+int LevelManager::GetLevelIndex(int n) const { return LevelIndex(currentLevel, n, startIndexAfterLoop); }
+
+int LevelIndex(int currentLevel, int n, int startIndexAfterLoop) {
   if (currentLevel < 0)
     throw std::out_of_range("LevelManager.currentLevel is " + std::to_string(currentLevel) +
                             "; levels are numbered from 0");
@@ -44,7 +47,7 @@ int LevelManager::GetLevelIndex(int n) const {
   return startIndexAfterLoop + ((currentLevel - n) % (n - startIndexAfterLoop));
 }
 
-std::string LevelManager::LevelPath(const std::string& folder, int index) const {
+std::string LevelPath(const std::string& folder, int index) {
   return engine::text::format("{0}/Level {1}", folder, index);
 }
 
@@ -89,7 +92,7 @@ void LevelManager::StartGame() {
   GameData& data = require(CORE::DATA, "DATA");
   // The level's earnings (used by the spin wheel) count from its start.
   data.SetInitials();
-  require(CORE::FX, "FX").Play("OnStart");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnStart);
   OnLevelStart.invoke();
   data.GameState(data.TutorialFinished() ? GameStates::OnGame : GameStates::Tutorial);
 }
@@ -98,7 +101,7 @@ void LevelManager::FinishGame() {
   GameData& data = require(CORE::DATA, "DATA");
   if (!playing(data.GameState())) return;
   OnLevelEnd.invoke();
-  require(CORE::FX, "FX").Play("OnWin");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnWin);
   data.GameState(GameStates::Win);
   LevelUp();
 }
@@ -107,7 +110,7 @@ void LevelManager::GameOver() {
   GameData& data = require(CORE::DATA, "DATA");
   if (!playing(data.GameState())) return;
   OnLevelEnd.invoke();
-  require(CORE::FX, "FX").Play("OnLose");
+  require(CORE::FX, "FX").Play(Main::Feedback::kOnLose);
   data.GameState(GameStates::Fail);
 }
 

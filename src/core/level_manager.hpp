@@ -23,6 +23,13 @@ enum class LevelListTypes : int {
   LevelDataFromFolder = 3,  ///< level-data assets loaded by path from levelDataFolderPath
 };
 
+/// The list index of level number `currentLevel` (from 0) among `totalLevelNumber` levels: the
+/// levels in turn, then the tail from `startIndexAfterLoop` on, over and over. Throws
+/// std::out_of_range, naming the field, for a level below 0, no levels, or a start outside the list.
+[[nodiscard]] int LevelIndex(int currentLevel, int totalLevelNumber, int startIndexAfterLoop);
+/// The resource path of the level at list index `index` in `folder`: "{folder}/Level {index}".
+[[nodiscard]] std::string LevelPath(const std::string& folder, int index);
+
 class LevelManager : public engine::Component {
   ENGINE_COMPONENT(LevelManager)
  public:
@@ -73,7 +80,6 @@ class LevelManager : public engine::Component {
   void Initialize_Template();
   void Initialize_LevelData();
   void LevelUp();
-  [[nodiscard]] std::string LevelPath(const std::string& folder, int index) const;
 };
 
 }  // namespace Ravelio::Main

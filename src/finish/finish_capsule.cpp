@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/money_text.hpp"
@@ -12,7 +13,6 @@
 #include "platform/pool.hpp"
 #include "platform/text_format.hpp"
 #include "platform/tween.hpp"
-#include "player/player_controller_sm.hpp"
 
 namespace Ravelio {
 
@@ -59,7 +59,7 @@ void FinishCapsule::HpReduce(float damage) {
   ShakeIt();
   currentHp = std::max(0.0f, currentHp - damage);
   if (hpText) hpText->set_text(hp_text(currentHp));
-  Main::require(CORE::FX, "FX").Play("Rigid");
+  Main::require(CORE::FX, "FX").Play(Main::Feedback::kRigid);
   if (currentHp < 1) Explosion();
 }
 
@@ -81,6 +81,7 @@ void FinishCapsule::ShakeIt() {
 void FinishCapsule::Explosion() {
   if (isExplode) return;
   isExplode = true;
+  Main::Cue(Main::Cues::CapsuleBurst);
   engine::Engine& e = *engine();
   engine::Object& self = object();
   self.set_layer(kBurstLayer);
@@ -91,11 +92,10 @@ void FinishCapsule::Explosion() {
     if (self_ref) self_ref->set_active(false);
   });
 
-  auto* player = PlayerController::PlayerControllerSM::instance.get();
-  if (player && player->dollarBlastParticle) {
+  Main::IHand* player = CORE::HAND.get();
+  if (engine::Object* burstTemplate = player ? player->MoneyBurstTemplate() : nullptr) {
     auto& pool = e.service<engine::Pool>();
-    engine::Object& burst =
-        pool.spawn(*player->dollarBlastParticle, self.position() + Vec3{0, 1.5f, 0}, engine::Quat{});
+    engine::Object& burst = pool.spawn(*burstTemplate, self.position() + Vec3{0, 1.5f, 0}, engine::Quat{});
     // Back to the pool like every other effect, so that a long finish does not pile up copies.
     pool.despawn(burst, kBurstEffectSeconds);
   }
@@ -104,8 +104,8 @@ void FinishCapsule::Explosion() {
   const float amount = holder ? holder->moneyCount : 0;
   // A level that has ended pays nothing more, so no popup either.
   if (!Main::require(CORE::DATA, "DATA").Earn(amount)) return;
-  if (player && player->text_Money)
-    Main::ShowMoneyText(e, *player->text_Money, player->object().position(), amount,
+  if (engine::Object* textTemplate = player ? player->MoneyTextTemplate() : nullptr)
+    Main::ShowMoneyText(e, *textTemplate, player->HandObject().position(), amount,
                         Main::MoneyTextSide::Random);
 }
 
@@ -120,6 +120,7 @@ void FinishCapsule::CreateParticle(Vec3 position) {
   pool.despawn(hit, kHitEffectSeconds);
   // A little above the hit and towards the hand, so that the burst shows in front of the capsule.
   hit.set_position(hit.position() + Vec3{0, 0.3f, 0} - Vec3{0, 0, 0.95f});
+  Main::Cue(Main::Cues::BeamHit);
 }
 
 }  // namespace Ravelio

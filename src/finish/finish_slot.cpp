@@ -1,5 +1,6 @@
 #include "finish/finish_slot.hpp"
 
+#include "core/store_keys.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot_multiplier.hpp"
 #include "platform/prefs.hpp"
@@ -9,7 +10,8 @@ namespace Ravelio {
 void FinishSlot::SetDefaultSystem(int _slotVal, int hp) {
   slotId = _slotVal;
   auto* area = FinishSlotMultiplier::instance.get();
-  if (area && area->highScoreTable && engine::prefs(*engine()).get_int("HIGH_SCORE", 0) == slotId) {
+  if (area && area->highScoreTable &&
+      engine::prefs(*engine()).get_int(Main::StoreKeys::kHighScore, 0) == slotId) {
     engine::Object& marker = *area->highScoreTable;
     engine::Vec3 at = marker.local_position();
     marker.set_local_position({at.x, at.y, object().local_position().z});

@@ -1,5 +1,6 @@
 #include "finish/finish_slot_multiplier.hpp"
 
+#include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "finish/finish_slot.hpp"
 #include "platform/error.hpp"
@@ -61,6 +62,11 @@ void FinishSlotMultiplier::BuildRows() {
 void FinishSlotMultiplier::TurnOffRotateObj() {
   if (!rotateObj) return;
   if (auto* animation = rotateObj->get_component<engine::TweenAnimation>()) animation->set_enabled(false);
+}
+
+void FinishSlotMultiplier::on_create() {
+  instance = this;
+  Main::CORE::FINISH.set(*this, *this);
 }
 
 }  // namespace Ravelio

@@ -6,14 +6,15 @@
 //
 // Data faults, logged as errors naming the area and the field, with no rows built: no row template,
 // or a row template that carries no FinishSlot on its root.
+#include "core/hand.hpp"
 #include "platform/engine.hpp"
 
 namespace Ravelio {
 
-class FinishSlotMultiplier : public engine::Component {
+class FinishSlotMultiplier : public engine::Component, public Main::IFinishArea {
   ENGINE_COMPONENT(FinishSlotMultiplier)
  public:
-  static constexpr int kRowCount = 20;
+  static constexpr int kRowCount = Main::IFinishArea::kRowCount;
 
   /// The finish area created last; set on creation.
   static inline engine::Ref<FinishSlotMultiplier> instance;
@@ -33,7 +34,11 @@ class FinishSlotMultiplier : public engine::Component {
   /// Disables the authored tween animation on `rotateObj` (for editor-bound events).
   void TurnOffRotateObj();
 
-  void on_create() override { instance = this; }
+  void on_create() override;
+  [[nodiscard]] float RowWorldZ(int row) const override {
+    return object().transform_point({0, 0, RowZ(row)}).z;
+  }
+  [[nodiscard]] engine::Object* HighScoreMarker() const override { return highScoreTable.get(); }
   void on_start() override;
   void visit_refs(engine::RefVisitor& v) override {
     v.all(finishSlotParentTemplate, highScoreTable, rotateObj);

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "core/tags.hpp"
 #include "level/limited_read.hpp"
 #include "platform/error.hpp"
 #include "platform/log.hpp"
@@ -13,8 +15,6 @@
 #include "platform/pool.hpp"
 #include "platform/tween.hpp"
 #include "platform/tween_targets.hpp"
-#include "player/hand_stone_controller.hpp"
-#include "player/player_controller_sm.hpp"
 
 namespace Ravelio {
 
@@ -22,8 +22,6 @@ namespace {
 using engine::Object;
 using engine::Vec3;
 using Main::CORE;
-using PlayerController::HandStoneController;
-using PlayerController::PlayerControllerSM;
 
 constexpr float kEffectSeconds = 1.5f;
 constexpr float kExplodeDelay = 0.175f;
@@ -40,7 +38,7 @@ constexpr Vec3 kEffectPosition{0, 0.89f, -0.1f};
 constexpr float kEffectTiltX = -150;
 constexpr Vec3 kLockPieceForce{0, 25, 15};  // up and forward, newtons over one step
 
-void play_rigid() { Main::require(CORE::FX, "FX").Play("Rigid"); }
+void play_rigid() { Main::require(CORE::FX, "FX").Play(Main::Feedback::kRigid); }
 
 void report(const Object& stack, const std::string& field, const std::string& problem) {
   engine::log::error(engine::DataError(problem, field).in_record_named(stack.name()).what());
@@ -272,9 +270,9 @@ bool StoneStack::ReachedBy(Vec3 from, Vec3 to) const {
 void StoneStack::on_update() {
   timer += time().delta_time;
   if (isStoneCollected) return;
-  auto* hand = PlayerControllerSM::instance.get();
+  Main::IHand* hand = CORE::HAND.get();
   if (!hand) return;
-  const Vec3 now = hand->object().position();
+  const Vec3 now = hand->HandObject().position();
   const Vec3 from = hasLastHand_ ? lastHand_ : now;
   lastHand_ = now;
   hasLastHand_ = true;
@@ -288,29 +286,27 @@ void StoneStack::GiveStoneHand() {
   if (isStoneCollected) return shrink();
   isStoneCollected = true;
 
-  auto* hand = PlayerControllerSM::instance.get();
+  Main::IHand* hand = CORE::HAND.get();
   if (!hand || !currentStone) return shrink();
   const bool censor = Main::require(CORE::DATA, "DATA").IsLightingHandCensor();
   auto& pool = e.service<engine::Pool>();
 
   // Makes the hand stone for `slot` and starts its flight; `replaced` is the stone it takes the place of.
-  auto make_hand_stone = [&](Object& slot, Object* replaced) -> HandStoneController& {
+  auto make_hand_stone = [&](Object& slot, Object* replaced) -> Object& {
     Object& model = *currentStone;
     Object& copy = e.instantiate(model, model.position(), model.rotation());
     strip_physics(e, copy);
     copy.set_local_scale({0, 0, 0});
-    auto& stone = copy.add_component<HandStoneController>();
-    stone.stoneLevel = level;
+    hand->AddStone(copy, level);
     Object* effect = particle ? &pool.spawn(*particle, &slot) : nullptr;
     model.set_active(false);
     if (UIelements) UIelements->set_active(false);
-    hand->stones.push_back(&stone);
-    copy.set_tag("Untagged");
+    copy.set_tag(Main::Tags::kUntagged);
     copy.set_active(true);
     hand->CameraShake(0.5f);
     copy.set_parent(&slot, true);
 
-    const bool first_hand = hand->currentHandIndex < 1;
+    const bool first_hand = hand->HandIndex() < 1;
     Placement to =
         first_hand
             ? Placement{{0.232f, 1.104f, -0.163f}, {0, 180, 0}, 1, engine::RotateMode::Shortest}
@@ -330,43 +326,43 @@ void StoneStack::GiveStoneHand() {
     }
     if (first_hand || !replaced) play_rigid();
     if (slot.name() == "KingSlot") tw.scale(copy, {2, 1.5f, 1.5f}, kSlotScaleSeconds);
-    return stone;
+    return copy;
   };
 
-  if (fallableObjectsList.empty() && hand->stones.size() < hand->stoneSlots.size()) {
+  if (fallableObjectsList.empty() && hand->StoneCount() < hand->StoneSlots().size()) {
     // The slot path: the first empty slot.
     Object* slot = nullptr;
-    for (auto& s : hand->stoneSlots)
+    for (auto& s : hand->StoneSlots())
       if (s && s->child_count() == 0) {
         slot = s.get();
         break;
       }
     if (slot) {
-      HandStoneController& stone = make_hand_stone(*slot, nullptr);
+      Object& stone = make_hand_stone(*slot, nullptr);
       if (censor) {
-        stone.FixColor();
-        for (std::size_t i = 0; i < hand->stones.size(); ++i)
-          if (auto* s = hand->stones[i].get()) s->FixColor();
+        hand->FixStoneColor(stone);
+        for (std::size_t i = 0; i < hand->StoneCount(); ++i)
+          if (Object* s = hand->StoneObject(i)) hand->FixStoneColor(*s);
       }
     }
   } else {
     // The replace path: only a strictly stronger stone takes the place of the earliest weakest one.
     std::optional<int> lowest;
-    for (auto& s : hand->stones)
-      if (s) lowest = std::min(lowest.value_or(s->stoneLevel), s->stoneLevel);
+    for (std::size_t i = 0; i < hand->StoneCount(); ++i)
+      if (hand->StoneObject(i)) lowest = std::min(lowest.value_or(hand->StoneLevel(i)), hand->StoneLevel(i));
     std::optional<std::size_t> index;
     if (lowest && level > *lowest)
-      for (std::size_t i = 0; i < hand->stones.size() && !index; ++i)
-        if (auto* s = hand->stones[i].get(); s && s->stoneLevel == *lowest && s->object().parent()) index = i;
+      for (std::size_t i = 0; i < hand->StoneCount() && !index; ++i)
+        if (Object* s = hand->StoneObject(i); s && hand->StoneLevel(i) == *lowest && s->parent()) index = i;
     if (index) {
-      Object& old = hand->stones[*index]->object();
-      HandStoneController& stone = make_hand_stone(*old.parent(), &old);
+      Object& old = *hand->StoneObject(*index);
+      Object& stone = make_hand_stone(*old.parent(), &old);
       play_rigid();
       Vec3 p = old.position();
       old.set_parent(nullptr, true);
       tw.jump(old, {p.x, 0, p.z}, 0.3f, 1, kDropSeconds, engine::Space::World);
-      hand->stones.erase(hand->stones.begin() + std::ptrdiff_t(*index));
-      if (censor) stone.FixColor();
+      hand->RemoveStone(*index);
+      if (censor) hand->FixStoneColor(stone);
     }
   }
   // Power follows the stones whatever the switch says, and in continuous fire the new stone's beam

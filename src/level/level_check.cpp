@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "level/level_data.hpp"
 #include "level/level_object.hpp"
@@ -18,6 +19,9 @@ using engine::DataError;
 using Json = nlohmann::json;
 
 namespace {
+
+/// Records checked between two frames of zero length.
+constexpr std::size_t kRecordsPerFrame = 256;
 
 /// Collects the faults of one file; each one gets the file, and the record when there is one.
 struct Faults {
@@ -66,14 +70,15 @@ void read_each_member(R& record, const Json& object, std::size_t index, Faults& 
   }
 }
 
-/// Reads one record of "levelObjects"; false when it cannot name a template.
-bool read_record(const Json& j, std::size_t index, LevelObject& record, Faults& faults) {
-  if (!j.is_object()) {
-    faults.add(DataError(j.is_array() ? "expected a record (an object), got an array"
-                                      : "expected a record (an object), got " + j.dump()),
-               index);
-    return false;
-  }
+/// True when every member of `object` is one of `known`.
+bool all_known(const Json& object, const std::vector<std::string>& known) {
+  for (const auto& [name, value] : object.items())
+    if (!contains(known, name)) return false;
+  return true;
+}
+
+/// Reads each member of a record on its own, naming every bad one.
+void read_members(const Json& j, std::size_t index, LevelObject& record, Faults& faults) {
   for (const auto& [name, value] : j.items()) {
     if ((name == "RootTransfrom" || name == "ChildTransfrom") && value.is_object()) {
       TransformInfo& placement = name == "RootTransfrom" ? record.RootTransfrom : record.ChildTransfrom;
@@ -82,6 +87,34 @@ bool read_record(const Json& j, std::size_t index, LevelObject& record, Faults& 
       read_each_member(record, Json{{name, value}}, index, faults);
     }
   }
+}
+
+/// Reads one record of "levelObjects"; false when it cannot name a template.
+bool read_record(const Json& j, std::size_t index, LevelObject& record, Faults& faults) {
+  if (!j.is_object()) {
+    faults.add(DataError(j.is_array() ? "expected a record (an object), got an array"
+                                      : "expected a record (an object), got " + j.dump()),
+               index);
+    return false;
+  }
+  // A sound record is read in one go; only a faulty one is taken apart member by member, so that
+  // every fault is named (copying each member costs more than the whole read).
+  static const std::vector<std::string> known = member_names<LevelObject>();
+  bool sound = all_known(j, known);
+  for (const char* placement : {"RootTransfrom", "ChildTransfrom"}) {
+    static const std::vector<std::string> placement_known = member_names<TransformInfo>();
+    const auto it = j.find(placement);
+    if (it != j.end() && it->is_object() && !all_known(*it, placement_known)) sound = false;
+  }
+  if (sound) {
+    try {
+      json::read_value(record, j);
+    } catch (const DataError&) {
+      sound = false;
+      record = LevelObject{};
+    }
+  }
+  if (!sound) read_members(j, index, record, faults);
   if (!j.contains("Object")) {
     faults.add(DataError("missing: a record must name its template", "Object"), index);
     return false;
@@ -89,8 +122,31 @@ bool read_record(const Json& j, std::size_t index, LevelObject& record, Faults& 
   return j["Object"].is_string();
 }
 
-/// Gives the copy's level object the record's parameters member by member.
-void check_parameters(ILevelObject& target, const std::string& text, std::size_t index, Faults& faults) {
+/// The members each template's level object writes (its SaveParameters), which are the ones it has;
+/// found once per template. Empty when the object gives no usable list: members are not judged then.
+class KnownParameters {
+ public:
+  const std::vector<std::string>& of(const engine::Object& tmpl, const ILevelObject& target) {
+    auto [it, added] = known_.try_emplace(&tmpl);
+    if (!added) return it->second;
+    try {
+      const Json saved = json::parse(target.SaveParameters());
+      if (saved.is_object())
+        for (const auto& [name, value] : saved.items()) it->second.push_back(name);
+    } catch (const std::exception&) {
+      it->second.clear();
+    }
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const engine::Object*, std::vector<std::string>> known_;
+};
+
+/// Gives the copy's level object the record's parameters. Sound parameters are loaded in one go, as
+/// the loader does; when that fails, each member is loaded on its own so that every bad one is named.
+void check_parameters(ILevelObject& target, const std::string& text, const std::vector<std::string>& known,
+                      std::size_t index, Faults& faults) {
   Json params;
   try {
     params = json::parse(text);
@@ -102,40 +158,43 @@ void check_parameters(ILevelObject& target, const std::string& text, std::size_t
     faults.add(DataError("expected a JSON object of parameters", "ParametersJSON"), index);
     return;
   }
-  // The members the object's parameter record writes are the ones it has.
-  std::vector<std::string> known;
+  auto unknown = [&](const std::string& name) {
+    if (known.empty() || contains(known, name)) return false;
+    faults.add(DataError("not a parameter of this object (its parameters: " + listed(known) + ")",
+                         "ParametersJSON." + name),
+               index);
+    return true;
+  };
+  bool loaded = true;
   try {
-    Json saved = json::parse(target.SaveParameters());
-    for (const auto& [name, value] : saved.items()) known.push_back(name);
+    target.LoadParameters(text);
   } catch (const std::exception&) {
-    known.clear();  // no usable list: unknown members are not judged
+    loaded = false;
   }
+  // Members in the order of their names, each fault where its member stands.
   for (const auto& [name, value] : params.items()) {
-    const std::string field = "ParametersJSON." + name;
-    if (!known.empty() && !contains(known, name)) {
-      faults.add(DataError("not a parameter of this object (its parameters: " + listed(known) + ")", field),
-                 index);
-      continue;
-    }
+    if (unknown(name) || loaded) continue;
     try {
       target.LoadParameters(Json{{name, value}}.dump());
     } catch (const DataError& e) {
       faults.add(e.in_field("ParametersJSON"), index);
     } catch (const std::exception& e) {
-      faults.add(DataError(std::string("LoadParameters failed: ") + e.what(), field), index);
+      faults.add(DataError(std::string("LoadParameters failed: ") + e.what(), "ParametersJSON." + name),
+                 index);
     }
   }
 }
 
 /// Makes a copy of the template, gives it the parameters, and destroys it.
 void check_copy(engine::Object& parent, const engine::Object& tmpl, const LevelObject& record,
-                std::size_t index, Faults& faults) {
+                std::size_t index, KnownParameters& known, Faults& faults) {
   engine::Engine& engine = *parent.engine();
   engine::log::Capture log;
   engine::Object& copy = engine.instantiate(tmpl, &parent);
   engine::Ref<engine::Object> alive(copy);
   if (ILevelObject* target = copy.get_component_in_children<ILevelObject>()) {
-    if (!record.ParametersJSON.empty()) check_parameters(*target, record.ParametersJSON, index, faults);
+    if (!record.ParametersJSON.empty())
+      check_parameters(*target, record.ParametersJSON, known.of(tmpl, *target), index, faults);
     if (const auto* limits = dynamic_cast<const ILevelObjectCheck*>(target)) {
       std::vector<DataError> found;
       limits->CheckParameters(found);
@@ -175,8 +234,12 @@ std::vector<DataError> CheckLevelText(engine::Object& parent, std::string_view t
     faults.add(DataError("expected an array of records", "levelObjects"));
     return out;
   }
+  if (list->empty()) faults.add(DataError("empty: a level needs at least one object", "levelObjects"));
   engine::Engine& engine = *parent.engine();
+  KnownParameters known;
   for (std::size_t i = 0; i < list->size(); ++i) {
+    // The destroyed copies' memory and their tweens are let go at the end of a frame.
+    if (i > 0 && i % kRecordsPerFrame == 0 && !engine.ticking()) engine.tick(0);
     LevelObject record;
     if (!read_record((*list)[i], i, record, faults)) continue;
     if (record.Object.empty()) {
@@ -188,7 +251,7 @@ std::vector<DataError> CheckLevelText(engine::Object& parent, std::string_view t
       faults.add(DataError("unknown template \"" + record.Object + "\"", "Object"), i);
       continue;
     }
-    check_copy(parent, *tmpl, record, i, faults);
+    check_copy(parent, *tmpl, record, i, known, faults);
   }
   return out;
 }

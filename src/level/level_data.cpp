@@ -1,8 +1,5 @@
 #include "level/level_data.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "platform/data_file.hpp"
@@ -86,30 +83,10 @@ std::shared_ptr<LevelData> load_level_data_file(const std::filesystem::path& fil
 }
 
 void save_level_data_file(const LevelData& data, const std::filesystem::path& file) {
-  const std::string name = file.generic_string();
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) throw DataError("cannot create its folder: " + ec.message()).in_file(name);
-
-  auto temp = file;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw DataError(std::string("cannot write: ") + std::strerror(errno)).in_file(name);
-    out << write_level_data(data);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      throw DataError("cannot write").in_file(name);
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw DataError("cannot replace the file: " + ec.message()).in_file(name);
-  }
+  if (ec) throw DataError("cannot create its folder: " + ec.message()).in_file(file.generic_string());
+  engine::write_data_file(file, write_level_data(data));
 }
 
 void register_level_data_loader(engine::Resources& resources) {

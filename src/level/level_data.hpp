@@ -119,7 +119,8 @@ class LevelData : public engine::Asset {
 [[nodiscard]] std::shared_ptr<LevelData> load_level_data_file(const std::filesystem::path& file);
 
 /// Writes `data` to `file`, creating its folder; the old file is replaced only once the new text is
-/// complete (written to a temporary file, then renamed). Throws DataError naming the file on failure.
+/// complete, and only when it is a regular file (engine::write_data_file: a temporary file of its own
+/// beside it, never written through a link, then renamed). Throws DataError naming the file on failure.
 void save_level_data_file(const LevelData& data, const std::filesystem::path& file);
 
 /// Lets resources.load<LevelData>("Levels/Level 3") read "<assets>/Levels/Level 3.json" and

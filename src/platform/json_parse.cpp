@@ -17,20 +17,46 @@ std::string without_tag(const char* what) {
   return std::string(text);
 }
 
+/// The library's own builder of values, refusing a container nested deeper than kMaxDepth before it
+/// is opened. (The library's callback parser does the same through a call per event, which made it
+/// the larger part of reading a big level file.)
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  using Builder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+ public:
+  explicit DepthLimitedBuilder(nlohmann::json& root) : Builder(root, true) {}
+  bool start_object(std::size_t size) {
+    enter();
+    return Builder::start_object(size);
+  }
+  bool start_array(std::size_t size) {
+    enter();
+    return Builder::start_array(size);
+  }
+  bool end_object() {
+    --depth_;
+    return Builder::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Builder::end_array();
+  }
+
+ private:
+  void enter() {
+    if (++depth_ > kMaxDepth) throw TooDeep{};
+  }
+  int depth_ = 0;
+};
+
 }  // namespace
 
 std::optional<nlohmann::json> try_parse(std::string_view text, std::string& error) {
-  // The callback sees each container start with the number of containers already open around it.
-  const nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t event,
-                                                     nlohmann::json&) {
-    if ((event == nlohmann::json::parse_event_t::object_start ||
-         event == nlohmann::json::parse_event_t::array_start) &&
-        depth >= kMaxDepth)
-      throw TooDeep{};
-    return true;
-  };
   try {
-    return nlohmann::json::parse(text.begin(), text.end(), limit);
+    nlohmann::json value;
+    DepthLimitedBuilder builder(value);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    return value;
   } catch (const TooDeep&) {
     error = "not valid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels";
   } catch (const nlohmann::json::exception& e) {

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's key-value store as a service: one KeyValueStore in the data folder, written at the
-// end of every frame in which a value changed, and when the engine shuts down.
+// The engine's key-value store as a service: one KeyValueStore in the data folder, told at the end of
+// every frame how long the frame lasted (its write policy counts frames of play, see store.hpp), and
+// written when the engine shuts down.
 // The data folder is EngineConfig::data_dir, or the per-user default when that is empty:
 // $XDG_DATA_HOME/ravelio, else $HOME/.local/share/ravelio, else ./ravelio-data.
 #include <filesystem>
@@ -17,11 +18,12 @@ std::filesystem::path data_dir(const Engine& engine);
 
 class Prefs : public Service {
  public:
-  explicit Prefs(Engine& engine) : store_(data_dir(engine)) {}
+  explicit Prefs(Engine& engine) : engine_(engine), store_(data_dir(engine)) {}
   [[nodiscard]] KeyValueStore& store() { return store_; }
-  void end_of_frame() override { if (store_.dirty()) store_.flush(); }
+  void end_of_frame() override { store_.frame_ended(engine_.time().unscaled_delta_time); }
 
  private:
+  Engine& engine_;
   KeyValueStore store_;  // flushes in its destructor, at shutdown
 };
 

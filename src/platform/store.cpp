@@ -1,14 +1,17 @@
 #include "platform/store.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -176,9 +179,23 @@ std::string parse_file(const std::string& text, std::map<std::string, Loaded, st
   return {};
 }
 
+// Which file a path names, so that a file replaced under the same name can be told from the one read.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+bool file_id(const fs::path& path, FileId& id) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
 // Reads the whole file. Returns false with `missing` set when there is no file, false with `failure`
-// set when it cannot be read.
-bool read_file(const fs::path& path, std::string& text, bool& missing, std::string& failure) {
+// set when it cannot be read. `id` is the file that was opened.
+bool read_file(const fs::path& path, std::string& text, bool& missing, std::string& failure, FileId& id) {
   missing = false;
   // Non-blocking, so that a FIFO in its place cannot hang the start; it is then refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -194,9 +211,11 @@ bool read_file(const fs::path& path, std::string& text, bool& missing, std::stri
   struct stat st {};
   if (::fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
     failure = "cannot read it: not a regular file";
+    id = {st.st_dev, st.st_ino};
     ::close(fd);
     return false;
   }
+  id = {st.st_dev, st.st_ino};
   char buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -213,6 +232,39 @@ bool read_file(const fs::path& path, std::string& text, bool& missing, std::stri
   return true;
 }
 
+// Temp files are named "<file>.tmp-<pid>-<n>": unique among the processes that run, and telling which
+// process left one behind.
+std::atomic<unsigned> next_temp{0};
+
+std::string temp_prefix(const fs::path& file) { return file.filename().string() + ".tmp-"; }
+
+// The process that wrote a temp file of that name, or 0 when the name is not one of ours.
+pid_t temp_owner(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  long pid = 0;
+  std::size_t i = prefix.size();
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 1L << 30; ++i)
+    pid = pid * 10 + (name[i] - '0');
+  return i < name.size() && name[i] == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Creates a temp file of our own beside `file`, exclusively: never an existing file or a link's
+// target. Returns the descriptor, or -1 with errno set.
+int create_temp(const fs::path& file, fs::path& tmp) {
+  for (int attempt = 0;; ++attempt) {
+    tmp = file;
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(next_temp++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST || attempt == 100) return fd;
+  }
+}
+
+// The temp files of this process in messages: the same name for every write, so that a failure
+// repeated by the next write is told once.
+std::string temp_label(const fs::path& file) {
+  return file.string() + ".tmp-" + std::to_string(::getpid()) + "-*";
+}
+
 }  // namespace
 
 // ---- construction and loading -----------------------------------------------------------------------
@@ -222,10 +274,27 @@ KeyValueStore::KeyValueStore(fs::path data_dir) : dir_(std::move(data_dir)), fil
   fs::create_directories(dir_, ec);
   if (ec) log::error("store: cannot create the data folder " + dir_.string() + ": " + ec.message());
   load();
-  // A temp file left by a write that was interrupted holds nothing the store needs.
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  ::unlink(tmp.c_str());
+  remove_stale_temp_files();
+#ifndef __EMSCRIPTEN__
+  try {
+    writer_ = std::thread([this] { writer_loop(); });
+  } catch (const std::system_error& e) {
+    log::warning(std::string("store: no writer thread (") + e.what() + "); every write waits for the disk");
+  }
+#endif
+}
+
+void KeyValueStore::remove_stale_temp_files() const {
+  // A temp file left by a write that was interrupted holds nothing the store needs; one of a process
+  // that still runs may be its write in progress.
+  const std::string prefix = temp_prefix(file_);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t owner = temp_owner(name, prefix);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+  }
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -242,22 +311,43 @@ KeyValueStore::~KeyValueStore() {
     } catch (...) {
     }
   }
+  if (writer_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_writer_.notify_one();
+    writer_.join();
+    try {
+      collect();  // the folder's sync of the last write may have failed
+    } catch (...) {
+    }
+  }
 }
 
 void KeyValueStore::load() {
-  std::string text;
-  bool missing = false;
   std::string problem;
-  if (!read_file(file_, text, missing, problem)) {
-    if (missing) return;
-  } else {
-    std::map<std::string, Loaded, std::less<>> loaded;
-    problem = parse_file(text, loaded);
-    if (problem.empty()) {
-      for (auto& [key, l] : loaded)
-        values_.emplace(key, Value{l.is_float, l.int_value, l.is_float ? l.float_bits : 0});
-      return;
+  for (int attempt = 1;; ++attempt) {
+    std::string text;
+    bool missing = false;
+    FileId read{};
+    problem.clear();
+    if (!read_file(file_, text, missing, problem, read)) {
+      if (missing) return;
+    } else {
+      std::map<std::string, Loaded, std::less<>> loaded;
+      problem = parse_file(text, loaded);
+      if (problem.empty()) {
+        for (auto& [key, l] : loaded)
+          values_.emplace(key, Value{l.is_float, l.int_value, l.is_float ? l.float_bits : 0});
+        return;
+      }
     }
+    // Another process may have renamed a new state into place since the read: that one is read
+    // instead, and never kept aside for what the old one held.
+    FileId now{};
+    if (attempt < 5 && (!file_id(file_, now) || !(now == read))) continue;
+    break;
   }
   std::string message = "store: " + file_.string() + ": " + problem + "; ";
   fs::path aside;
@@ -354,30 +444,110 @@ void KeyValueStore::put(std::string_view key, Value value) {
 // ---- flushing ------------------------------------------------------------------------------------------
 
 void KeyValueStore::flush() {
+  collect();
+  if (dirty_) hand_over(true);
+  {
+    // Until the writer is idle: the folder's sync of the last write included.
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return finished_ >= handed_ && !busy_ && !pending_; });
+  }
+  collect();
+}
+
+void KeyValueStore::frame_ended(double frame_seconds) {
+  collect();
+  const bool save_point = std::exchange(save_point_, false);
   if (!dirty_) return;
+  unsaved_seconds_ += frame_seconds;
+  // A small allowance, so that fifteen frames of 1/60 s count as a quarter second.
+  if (save_point || unsaved_seconds_ >= kMaxUnsavedSeconds - 1e-9) hand_over(save_point);
+}
+
+void KeyValueStore::wait_until_written(std::uint64_t state) {
+  {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return finished_ >= state; });
+  }
+  collect();
+}
+
+void KeyValueStore::hand_over(bool save_point) {
   if (corrupt_in_place_) {
     fs::path aside;
     std::string failure;
     if (!keep_aside_corrupt(aside, failure)) {
       report_failure("store: writing " + file_.string() + " failed: the corrupt file there " + failure +
                      "; values kept in memory");
+      unsaved_seconds_ = 0;
       return;
     }
     corrupt_in_place_ = false;
     log::info("store: kept the corrupt " + file_.string() + " as " + aside.string());
   }
-  std::string failure;
-  const std::string text = serialize();
-  if (!write_atomically(text, failure)) {
-    report_failure("store: writing " + file_.string() + " failed: " + failure + "; values kept in memory");
+  Job job{serialize(), ++handed_, save_point};
+  dirty_ = false;
+  unsaved_seconds_ = 0;
+  if (writer_.joinable()) {
+    const std::lock_guard lock(mutex_);
+    pending_ = std::move(job);
+    wake_writer_.notify_one();
     return;
   }
-  dirty_ = false;
-  if (!last_failure_.empty()) {
-    log::info("store: wrote " + file_.string() + " after earlier failures");
-    last_failure_.clear();
+  std::string failure;
+  if (write_atomically(job.text, failure) && job.save_point) sync_folder(failure);
+  const std::lock_guard lock(mutex_);
+  finished_ = job.state;
+  outcomes_.push_back({job.state, failure, std::move(job.text)});
+}
+
+void KeyValueStore::writer_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_writer_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
+    if (!pending_) return;  // stopping, with nothing left to write
+    Job job = std::move(*pending_);
+    pending_.reset();
+    busy_ = true;
+    lock.unlock();
+    std::string failure;
+    const bool renamed = write_atomically(job.text, failure);
+    lock.lock();
+    // Once renamed into place the state survives the process: waiters go on while the folder syncs.
+    finished_ = job.state;
+    outcomes_.push_back({job.state, std::move(failure), std::move(job.text)});
+    written_.notify_all();
+    if (renamed && job.save_point) {
+      lock.unlock();
+      std::string sync_failure;
+      const bool synced = sync_folder(sync_failure);
+      lock.lock();
+      if (!synced) outcomes_.push_back({job.state, std::move(sync_failure), {}});
+    }
+    busy_ = false;
+    written_.notify_all();
   }
-  if (on_written) on_written(text);
+}
+
+void KeyValueStore::collect() {
+  std::vector<Outcome> done;
+  {
+    const std::lock_guard lock(mutex_);
+    done.swap(outcomes_);
+  }
+  for (auto& outcome : done) {
+    if (!outcome.failure.empty()) {
+      report_failure("store: writing " + file_.string() + " failed: " + outcome.failure +
+                     "; values kept in memory");
+      // A newer state handed over since carries these values too; the newest one failing is retried.
+      if (outcome.state == handed_) dirty_ = true;
+      continue;
+    }
+    if (!last_failure_.empty()) {
+      log::info("store: wrote " + file_.string() + " after earlier failures");
+      last_failure_.clear();
+    }
+    if (on_written && !outcome.text.empty()) on_written(outcome.text);
+  }
 }
 
 bool KeyValueStore::writable(std::string& why) const {
@@ -385,11 +555,10 @@ bool KeyValueStore::writable(std::string& why) const {
     why = "the unreadable " + file_.string() + " cannot be kept aside";
     return false;
   }
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fs::path tmp;
+  const int fd = create_temp(file_, tmp);
   if (fd < 0) {
-    why = "cannot create " + tmp.string() + ": " + errno_text(errno);
+    why = "cannot create " + temp_label(file_) + ": " + errno_text(errno);
     return false;
   }
   ::close(fd);
@@ -437,18 +606,18 @@ std::string KeyValueStore::serialize() const {
 }
 
 bool KeyValueStore::write_atomically(const std::string& text, std::string& failure) const {
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  const auto fail = [&](const std::string& step, const fs::path& where, int err) {
-    failure = step + " " + where.string() + ": " + errno_text(err);
+  const std::string label = temp_label(file_);
+  const auto fail = [&](const std::string& step, int err) {
+    failure = step + " " + label + ": " + errno_text(err);
     return false;
   };
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create", tmp, errno);
+  fs::path tmp;
+  const int fd = create_temp(file_, tmp);
+  if (fd < 0) return fail("cannot create", errno);
   const auto fail_open = [&](const std::string& step, int err) {
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fail(step, tmp, err);
+    return fail(step, err);
   };
   std::size_t done = 0;
   while (done < text.size()) {
@@ -463,22 +632,29 @@ bool KeyValueStore::write_atomically(const std::string& text, std::string& failu
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return fail("cannot close", tmp, err);
+    return fail("cannot close", err);
   }
   if (::rename(tmp.c_str(), file_.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    failure = "cannot rename " + tmp.string() + " to " + file_.string() + ": " + errno_text(err);
+    failure = "cannot rename " + label + " to " + file_.string() + ": " + errno_text(err);
     return false;
   }
-  // The rename is durable only once the folder's entry is on disk.
+  return true;
+}
+
+bool KeyValueStore::sync_folder(std::string& failure) const {
+  const auto fail = [&](const std::string& step, int err) {
+    failure = step + " " + dir_.string() + ": " + errno_text(err);
+    return false;
+  };
   const int dir_fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return fail("cannot open the folder", dir_, errno);
+  if (dir_fd < 0) return fail("cannot open the folder", errno);
   const int synced = ::fsync(dir_fd);
   const int err = errno;
   ::close(dir_fd);
   // Some file systems cannot fsync a folder; the rename is then as durable as they allow.
-  if (synced != 0 && err != EINVAL && err != ENOTSUP) return fail("cannot fsync the folder", dir_, err);
+  if (synced != 0 && err != EINVAL && err != ENOTSUP) return fail("cannot fsync the folder", err);
   return true;
 }
 

@@ -552,9 +552,12 @@ std::uint32_t Tweens::allocate(HandleId target, float duration) {
     chunks_.push_back(std::make_unique<detail::TweenChunk>());
     std::uint32_t first = capacity_;
     capacity_ += kChunkSize;
-    // Reserved once per chunk, so that neither list allocates while slots are reused.
-    free_.reserve(capacity_);
-    active_.reserve(capacity_);
+    // Room for every slot, so that neither list allocates while slots are reused. Grown by
+    // doubling: growing to the exact size at every chunk would copy both lists each time, which
+    // made building a level of many thousand tweened objects quadratic.
+    if (free_.capacity() < capacity_) free_.reserve(std::max<std::size_t>(capacity_, 2 * free_.capacity()));
+    if (active_.capacity() < capacity_)
+      active_.reserve(std::max<std::size_t>(capacity_, 2 * active_.capacity()));
     for (std::uint32_t i = capacity_; i > first; --i) free_.push_back(i - 1);
   }
   std::uint32_t index = free_.back();

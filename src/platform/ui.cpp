@@ -115,20 +115,11 @@ void Canvas::refresh() {
 }
 
 void Canvas::on_enable() {
-  auto& list = engine()->service<EventSystem>().canvases_;
-  list.erase(
-      std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
-      list.end());
-  list.emplace_back(this);
+  engine()->service<EventSystem>().list_canvas(*this);
   refresh();
 }
 
-void Canvas::on_disable() {
-  auto& list = engine()->service<EventSystem>().canvases_;
-  list.erase(
-      std::remove_if(list.begin(), list.end(), [this](const Ref<Canvas>& r) { return !r || r == this; }),
-      list.end());
-}
+void Canvas::on_disable() { engine()->service<EventSystem>().unlist_canvas(*this); }
 
 // === graphics ====================================================================================
 
@@ -287,6 +278,32 @@ Selectable* click_handler(Graphic* g) {
   return nullptr;
 }
 }  // namespace
+
+void EventSystem::list_canvas(Canvas& canvas) {
+  unlist_canvas(canvas);
+  canvas_slots_[&canvas] = canvases_.size();
+  canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::unlist_canvas(Canvas& canvas) {
+  auto it = canvas_slots_.find(&canvas);
+  if (it == canvas_slots_.end()) return;
+  canvases_[it->second] = {};
+  canvas_slots_.erase(it);
+  // Closed up once half the list is holes: a level of many thousand canvases (every gate has one)
+  // enables and disables each in constant time on average, where a search of the list per call
+  // made loading and unloading it quadratic.
+  if (++canvas_holes_ * 2 <= canvases_.size()) return;
+  std::size_t kept = 0;
+  canvas_slots_.clear();
+  for (auto& ref : canvases_)
+    if (Canvas* c = ref.get()) {
+      canvas_slots_[c] = kept;
+      canvases_[kept++] = std::move(ref);
+    }
+  canvases_.resize(kept);
+  canvas_holes_ = 0;
+}
 
 void EventSystem::input_phase() {
   for (std::size_t i = 0; i < canvases_.size(); ++i)

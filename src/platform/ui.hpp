@@ -49,6 +49,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -460,11 +461,16 @@ class EventSystem : public Service {
 
  private:
   friend class Canvas;
+  /// Puts `canvas` at the end of the enabled canvases (moving it there when it is listed already).
+  void list_canvas(Canvas& canvas);
+  void unlist_canvas(Canvas& canvas);
   void volume_events();
   void send(Object* target, const char* hook, void (Component::*fn)());
   Engine& engine_;
   Input* input_;
-  std::vector<Ref<Canvas>> canvases_;  // enabled canvases, in the order they were enabled
+  std::vector<Ref<Canvas>> canvases_;  // enabled canvases, in the order they were enabled; null: gone
+  std::unordered_map<const Canvas*, std::size_t> canvas_slots_;  // where each listed canvas is
+  std::size_t canvas_holes_ = 0;                                 // slots emptied since the last close-up
   Ref<Selectable> pressed_;
   Ref<Object> over_;
   Ref<Object> pressed_object_;

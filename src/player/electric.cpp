@@ -1,21 +1,15 @@
 #include "player/electric.hpp"
 
-#include "finish/finish_capsule.hpp"
-#include "finish/stone_stack.hpp"
+#include "core/fx_manager.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
 #include "player/data_fault.hpp"
-#include "player/hand_controller.hpp"
 #include "player/lightning_line.hpp"
 #include "player/player_controller_sm.hpp"
-#include "track/battery_controller.hpp"
-#include "track/multiplier_gate.hpp"
 
 namespace {
 using Ravelio::PlayerController::PlayerControllerSM;
 
-// A gate volume closer than this ahead of the emitter is not hit (the hand is about to pass it).
-constexpr float kGateMinAhead = 0.9f;
 // A lit beam switches itself off this long after it was armed, unless the fire is continuous.
 constexpr float kBeamOnTime = 0.2f;
 constexpr float kEffectLifetime = 3.0f;
@@ -77,53 +71,11 @@ void Electric::CastRay(bool always) {
 void Electric::RayHit(engine::Collider& other) {
   PlayerControllerSM* hand = PlayerControllerSM::instance.get();
   if (!hand) return;
-  const float power = hand->power;
-  const float ownZ = object().position().z;
   engine::Object& target = other.object();
-  const float otherZ = target.position().z;
   const engine::Vec3 at = transformPointB ? transformPointB->position() : target.position();
-
-  if (target.compare_tag("Multiplier")) {
-    engine::Object* parent = target.parent();
-    engine::Object* holder = parent ? parent->parent() : nullptr;
-    auto* gate = holder ? holder->get_component<Ravelio::Gameplay::Gate::MultiplierGate>() : nullptr;
-    if (gate && otherZ > ownZ + kGateMinAhead) {
-      isCanTrigger = false;
-      gate->UpdateGate(power);
-      gate->CreateParticle(at);
-    }
-  } else if (target.compare_tag("HandEvolve")) {
-    auto* gate = target.get_component<Ravelio::HandController>();
-    if (gate && ownZ < otherZ) {
-      gate->LightingAddXp(power * hand->handEvolveGateIncraseValuePower);
-      isCanTrigger = false;
-      gate->CreateParticle(at.x, at.y, at.z);
-    }
-  } else if (target.compare_tag("FinishCapsule")) {
-    auto* capsule = target.get_component<Ravelio::FinishCapsule>();
-    if (capsule && capsule->currentHp > 0 && ownZ < otherZ) {
-      isCanTrigger = false;
-      capsule->HpReduce(power);
-      capsule->CreateParticle(at);
-    }
-  } else if (target.compare_tag("Stone")) {
-    if (ownZ < otherZ) {
-      isCanTrigger = false;
-      engine::Object* parent = target.parent();
-      engine::Object* above = parent ? parent->parent() : nullptr;
-      auto* stack = above ? above->get_component_in_parent<Ravelio::StoneStack>() : nullptr;
-      if (stack && !stack->isStoneCollected) {
-        stack->AddXp(power);
-        CreateParticle();
-      }
-    }
-  } else if (auto* station = target.get_component<Ravelio::BatteryController>()) {
-    isCanTrigger = false;
-    if (ownZ < otherZ) {
-      station->CreateBattery(power);
-      station->CreateParticle(at);
-    }
-  }
+  Ravelio::PlayerController::BeamHit hit{
+      *this, *hand, other, hand->power, object().position().z, target.position().z, at};
+  hand->contacts.beamHits.Dispatch(target, hit);
 }
 
 void Electric::CreateParticle() {
@@ -134,6 +86,7 @@ void Electric::CreateParticle() {
   engine::Object& effect = pool.spawn(*hitParticle, transformPointB->position(), engine::Quat{});
   if (auto* ps = effect.get_component<engine::ParticleSystem>()) ps->play();
   pool.despawn(effect, kEffectLifetime);
+  Ravelio::Main::Cue(Ravelio::Main::Cues::BeamHit);
 }
 
 void Electric::CalculatePoints() { Ravelio::PlayerController::RedrawLightningLine(*this); }

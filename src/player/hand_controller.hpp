@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/hand.hpp"
 #include "level/level_object.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
@@ -18,7 +19,7 @@
 
 namespace Ravelio {
 
-class HandController : public engine::Component, public Tools::LevelEditor::ILevelObject {
+class HandController : public Main::HandGate, public Tools::LevelEditor::ILevelObject {
   ENGINE_COMPONENT(HandController)
  public:
   struct ParameterData {
@@ -48,7 +49,8 @@ class HandController : public engine::Component, public Tools::LevelEditor::ILev
   HandController(const HandController&) = default;
 
   /// Experience from a battery piece: smoke, then a 0.15 s fill tween whose completion checks levels.
-  void AddXp(float xp);
+  void AddXp(float xp) override;
+  [[nodiscard]] engine::Object* PieceTarget() const override { return screwTargetMoveTR.get(); }
   /// Experience from lightning; dropped when the last one counted less than 0.2 s ago.
   void LightingAddXp(float xp);
   /// The hit effect at a world position (at most one per 0.2 s), 0.4 up and 0.7 back.

@@ -2,6 +2,7 @@
 
 #include "core/core.hpp"
 #include "core/game_data.hpp"
+#include "core/store_keys.hpp"
 #include "platform/prefs.hpp"
 #include "player/data_fault.hpp"
 #include "player/player_states.hpp"
@@ -13,7 +14,7 @@ void Idle::OnStart() {
   hand.initMinSwipeClamp = hand.minSwipeClamp;
   hand.initMaxSwipeClamp = hand.maxSwipeClamp;
   hand.initMoveSpeed = hand.moveSpeed;
-  hand.highScore = float(engine::prefs(*hand.engine()).get_int("HIGH_SCORE", 0));
+  hand.highScore = float(engine::prefs(*hand.engine()).get_int(Main::StoreKeys::kHighScore, 0));
   hand.CalculatePower();
   hand.GetUpgradeDatas();
   hand.start_routine(hand.ResizeGroundSide());

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/core.hpp"
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "core/store_keys.hpp"
 #include "platform/camera_rig.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
@@ -34,11 +36,11 @@ engine::Object* ChildOrNull(const engine::Object* o, std::size_t index) {
 }  // namespace
 
 void PlayerControllerSM::SetValues(const std::string& Value, float amount, bool isMulti) {
-  if (Value == "Fire RATE") {
+  if (Value == Main::GateValues::kFireRate) {
     fireRate += amount / -90.0f;
-  } else if (Value == "Fire RANGE") {
+  } else if (Value == Main::GateValues::kFireRange) {
     fireRange += amount / 100.0f;
-  } else if (Value == "MULTIDAMAGE") {
+  } else if (Value == Main::GateValues::kMultiDamage) {
     isMultiShoot = !isMulti;
   }
   fireRange = std::clamp(fireRange, kMinFireRange, kMaxFireRange);
@@ -67,9 +69,9 @@ void PlayerControllerSM::SetUpgradeDatas(int numberButton) {
     store.set_float(key, value);
   };
   if (numberButton == 0)
-    read("Fire Rate", fireRate, kMinFireRate, kMaxFireRate);
+    read(Main::StoreKeys::kFireRate, fireRate, kMinFireRate, kMaxFireRate);
   else if (numberButton == 1)
-    read("Fire Range", fireRange, kMinFireRange, kMaxFireRange);
+    read(Main::StoreKeys::kFireRange, fireRange, kMinFireRange, kMaxFireRange);
 }
 
 void PlayerControllerSM::CalculatePower() {
@@ -116,7 +118,7 @@ void PlayerControllerSM::FireBeams(bool playFeedback) {
       fault("beam emitter '" + emitter->name() + "' has no Electric");
   };
   for (std::size_t i = 0; i < stoneSlots.size(); ++i) {
-    if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play("Rigid");
+    if (playFeedback && Main::CORE::FX) Main::CORE::FX->Play(Main::Feedback::kRigid);
     const engine::Object* slot = stoneSlots[i].get();
     if (slot && slot->child_count() > 0) {
       const engine::Object* emitter = i < laserHands.size() ? laserHands[i].get() : nullptr;
@@ -267,7 +269,34 @@ void PlayerControllerSM::EnablePickUpCamera(engine::Object& Camera, engine::Obje
   rig->look_at = &cameraTargetTR;
 }
 
-void PlayerControllerSM::on_create() { instance = this; }
+void PlayerControllerSM::on_create() {
+  instance = this;
+  Main::CORE::HAND.set(*this, *this);
+}
+
+engine::Object* PlayerControllerSM::StoneObject(std::size_t i) const {
+  HandStoneController* stone = i < stones.size() ? stones[i].get() : nullptr;
+  return stone ? &stone->object() : nullptr;
+}
+
+int PlayerControllerSM::StoneLevel(std::size_t i) const {
+  HandStoneController* stone = i < stones.size() ? stones[i].get() : nullptr;
+  return stone ? stone->stoneLevel : 0;
+}
+
+void PlayerControllerSM::AddStone(engine::Object& stone, int level) {
+  auto& controller = stone.add_component<HandStoneController>();
+  controller.stoneLevel = level;
+  stones.push_back(&controller);
+}
+
+void PlayerControllerSM::RemoveStone(std::size_t i) {
+  if (i < stones.size()) stones.erase(stones.begin() + std::ptrdiff_t(i));
+}
+
+void PlayerControllerSM::FixStoneColor(engine::Object& stone) {
+  if (auto* controller = stone.get_component<HandStoneController>()) controller->FixColor();
+}
 
 void PlayerControllerSM::on_start() { ChangeState(std::make_shared<Idle>(*this)); }
 

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "core/hand.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
+#include "player/hand_contacts.hpp"
 #include "states/state_machine.hpp"
 
 namespace Ravelio {
@@ -32,13 +34,13 @@ namespace Ravelio::PlayerController {
 
 class HandStoneController;
 
-class PlayerControllerSM : public Tools::States::StateMachine {
+class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHand {
   ENGINE_COMPONENT(PlayerControllerSM)
  public:
   /// The scene's controller; set on creation.
   static inline engine::Ref<PlayerControllerSM> instance;
   /// The object layer of the hand's volume: beams and the gates' slide-down leave it out.
-  static constexpr int kLayer = 8;
+  static constexpr int kLayer = Main::IHand::kLayer;
   /// At or below this fire rate the weapon fires continuously: the shooting animation idles and the
   /// lit beams stay on and hit every frame.
   static constexpr float kContinuousFireRate = 0.25f;
@@ -51,7 +53,7 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   float maxSwipeClamp = 3;  ///< highest local x steering may reach
   float initMinSwipeClamp = 3;
   float initMaxSwipeClamp = 3;
-  float sensivity = 3;                        ///< steering factor
+  float sensivity = 3;                        ///< steering: world units per screen width of finger movement
   float moveSpeed = 3;                        ///< world units per second along the hand's forward axis
   float handEvolveGateIncraseValuePower = 0;  ///< factor on power for lightning hits on hand-evolve gates
   float extraSpeed = 0;
@@ -97,7 +99,7 @@ class PlayerControllerSM : public Tools::States::StateMachine {
 
   /// Applies a multiplier gate: "Fire RATE", "Fire RANGE" or "MULTIDAMAGE" (exact case); then the
   /// limits fireRate 0.2..4 and fireRange 0.4..25 whatever the key, then HandAnimationSpeed().
-  void SetValues(const std::string& Value, float amount, bool isMulti);
+  void SetValues(const std::string& Value, float amount, bool isMulti) override;
   /// SetUpgradeDatas(0), then SetUpgradeDatas(1).
   void GetUpgradeDatas();
   /// 0: fireRate ← store "Fire Rate"; 1: fireRange ← store "Fire Range"; absent keys keep the value.
@@ -105,7 +107,7 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   /// and stored so (hence reported once).
   void SetUpgradeDatas(int numberButton);
   /// power ← sum of (stoneLevel + 1) over the live stones.
-  void CalculatePower();
+  void CalculatePower() override;
   /// Above 0.25: "fireSpeed" ← 1 / fireRate (0.1..10); else "isIdle" on every model. Crossing back
   /// above 0.25 also sets "isShoot" again so that the weapon resumes.
   void HandAnimationSpeed();
@@ -115,7 +117,7 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   /// Waits for the level's hand-evolve gates, then stretches the ground strip to the last one.
   engine::Routine ResizeGroundSide();
   /// A 0.2 s rotation shake of the follow camera around x, `shakeAmaount` degrees.
-  void CameraShake(float shakeAmaount);
+  void CameraShake(float shakeAmaount) override;
   /// Deactivates every camera of allCameras.
   void DisableAllCamera();
   /// Activates `Camera` and points its virtual camera's follow and look-at at `cameraTargetTR`.
@@ -130,11 +132,30 @@ class PlayerControllerSM : public Tools::States::StateMachine {
   /// In continuous fire while running, lights the beams that a shot would (no feedback): the
   /// animation no longer does it. Called on entering continuous fire, after a model change and
   /// when a stone arrives.
-  void KeepContinuousFire();
+  void KeepContinuousFire() override;
 
   void on_create() override;
   void on_start() override;
   void visit_refs(engine::RefVisitor& v) override;
+
+  // The hand as the track and the finish area see it.
+  engine::Object& HandObject() override { return object(); }
+  [[nodiscard]] engine::Object* MoneyBurstTemplate() const override { return dollarBlastParticle.get(); }
+  [[nodiscard]] engine::Object* MoneyTextTemplate() const override { return text_Money.get(); }
+  [[nodiscard]] int HandIndex() const override { return currentHandIndex; }
+  [[nodiscard]] const std::vector<engine::Ref<engine::Object>>& StoneSlots() const override {
+    return stoneSlots;
+  }
+  [[nodiscard]] std::size_t StoneCount() const override { return stones.size(); }
+  [[nodiscard]] engine::Object* StoneObject(std::size_t i) const override;
+  [[nodiscard]] int StoneLevel(std::size_t i) const override;
+  void AddStone(engine::Object& stone, int level) override;
+  void RemoveStone(std::size_t i) override;
+  void FixStoneColor(engine::Object& stone) override;
+
+  /// What the beams and the hand's volume meet, handled by the kind of object met (filled by the
+  /// game where it builds the hand).
+  HandContacts contacts;
 
  private:
   bool wasIdleFire_ = false;        // fireRate was 0.25 or below at the last HandAnimationSpeed

@@ -38,14 +38,13 @@ class Move : public Tools::States::State {
   /// Steers by one finger's horizontal screen movement this frame, within the swipe limits.
   void HandleFingerTap(const engine::Finger& finger);
 
- private:
-  void Unsubscribe();
-  void HitObstacle(engine::Collider& other);
-  void PickUpMoney(engine::Collider& other);
-  /// Stops at a standing capsule less than 3 units ahead; true when the hand stopped.
-  bool StopAtCapsule(engine::Collider& other);
+  /// The hand's speed off speed-modifier strips, units per second.
+  static constexpr float kBaseSpeed = 2;
   /// Stops the hand and stores `row` as the best finish row when it beats the last one.
   void StopAtRow(int row);
+
+ private:
+  void Unsubscribe();
   /// True once the hand has run past the last finish row (every capsule in its lane burst).
   [[nodiscard]] bool PastTheLastRow() const;
   engine::Input::ListenerId fingerListener_ = 0;

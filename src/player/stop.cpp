@@ -1,4 +1,5 @@
 #include "core/core.hpp"
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "core/ui_manager.hpp"
@@ -11,7 +12,7 @@ namespace Ravelio::PlayerController {
 
 void Stop::OnStart() {
   PlayerControllerSM& hand = *playerControllerSM;
-  if (Main::CORE::FX) Main::CORE::FX->Play("Stop");
+  if (Main::CORE::FX) Main::CORE::FX->Play(Main::Feedback::kStop);
   hand.engine()->service<engine::Tweens>().stop_all();
 
   // The level's end is decided before anything is paid: a stop at a winning row pays the finish

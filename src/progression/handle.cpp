@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "core/fx_manager.hpp"
 #include "platform/text_format.hpp"
 
 namespace Ravelio::Tools::SpinWheel {
@@ -23,7 +24,10 @@ std::optional<float> Handle::SliceMultiplier(std::string_view name) {
 }
 
 void Handle::on_trigger_enter_2d(engine::Collider2D& other) {
-  if (std::optional<float> m = SliceMultiplier(other.object().name())) multiplier = *m;
+  if (std::optional<float> m = SliceMultiplier(other.object().name())) {
+    multiplier = *m;
+    Main::Cue(Main::Cues::WheelTick);
+  }
 }
 
 }  // namespace Ravelio::Tools::SpinWheel

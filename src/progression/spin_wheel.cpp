@@ -7,6 +7,7 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "platform/log.hpp"
+#include "platform/prefs.hpp"
 #include "platform/text_format.hpp"
 
 namespace Ravelio::Tools::SpinWheel {
@@ -40,6 +41,7 @@ void SpinWheel::ButtonHandler() {
   // Without a bonus to add (nothing earned, or less than at the start) the multiplier counts as 0, so
   // that the stored purse is never lowered.
   game_data().SaveMoneyWithBonus(Bonus() > 0 ? Multiplier() : 0.0f);
+  engine::prefs(*engine()).save_point();
   engine()->load_scene(kGameScene);
 }
 
@@ -47,6 +49,7 @@ void SpinWheel::RefuseOffer() {
   if (chosen_) return;
   chosen_ = true;
   game_data().SaveMoney();
+  engine::prefs(*engine()).save_point();
   engine()->load_scene(kGameScene);
 }
 

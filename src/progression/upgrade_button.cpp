@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/core.hpp"
+#include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
 #include "platform/prefs.hpp"
 #include "platform/remote_config.hpp"
@@ -72,7 +73,9 @@ void UpgradeButton::LevelUp() {
   game.SaveMoney();
   engine::prefs(*engine()).set_float(upgradeName(), bought);
   Level(level + 1);
+  engine::prefs(*engine()).save_point();
 
+  Main::Cue(Main::Cues::Purchase);
   Punch();
   // A listener that fails is logged; the others and the shop's refresh still run.
   OnUpgrade.invoke_each([this](auto&& call) { engine()->call_hook(*this, "OnUpgrade", call); });

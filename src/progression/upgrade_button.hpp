@@ -14,6 +14,7 @@
 // step with an error naming the field.
 #include <memory>
 
+#include "core/store_keys.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
 #include "platform/ui.hpp"
@@ -76,7 +77,7 @@ class UpgradeButton : public engine::Component {
   void Money(int value);
   [[nodiscard]] bool HaveIMaxedOut() const;
   [[nodiscard]] bool DoIHaveMoney() const;
-  [[nodiscard]] std::string levelKey() const { return upgradeName() + "_Level"; }
+  [[nodiscard]] std::string levelKey() const { return upgradeName() + Main::StoreKeys::kLevelSuffix; }
 
   // The running press punch; a copy of the button starts without one.
   struct Punching {

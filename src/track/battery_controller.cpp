@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/core.hpp"
+#include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "level/limited_read.hpp"
 #include "platform/engine.hpp"
@@ -225,7 +226,7 @@ void BatteryController::LevelDown() {
 void BatteryController::CreateBattery(float power) {
   CheckOnce();  // a hit may come before the first frame
   if (timer < kThrottle || !usable_) return;
-  Main::require(Main::CORE::FX, "FX").Play("Rigid");
+  Main::require(Main::CORE::FX, "FX").Play(Main::Feedback::kRigid);
   timer = 0;
   batteryXP += power;
   PunchBox();

@@ -6,7 +6,6 @@
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "platform/tween.hpp"
-#include "player/hand_controller.hpp"
 
 namespace Ravelio::BatterySM {
 
@@ -24,9 +23,9 @@ void BatterySM::on_start() {
 
 void BatterySM::GateHandEvolveGate() {
   const float z = object().position().z;
-  HandController* nearest = nullptr;
+  Main::HandGate* nearest = nullptr;
   float nearest_z = 0;
-  for (HandController* gate : engine()->find_all<HandController>()) {
+  for (Main::HandGate* gate : engine()->find_all<Main::HandGate>()) {
     const float gz = gate->object().position().z;
     if (gz > z && (!nearest || gz < nearest_z)) {
       nearest = gate;
@@ -57,17 +56,17 @@ void Move::OnStart() {
   }
 
   if (!sm->myTargetHand) sm->GateHandEvolveGate();
-  engine::Ref<HandController> target = sm->myTargetHand;
+  engine::Ref<Main::HandGate> target = sm->myTargetHand;
   if (!target) {
     sm->Retire();  // no gate ahead: nothing to deliver to
     return;
   }
-  engine::Object* end = target->screwTargetMoveTR.get();
+  engine::Object* end = target->PieceTarget();
   const float z = (end ? *end : target->object()).position().z;
   tweens.move_axis(piece, engine::Axis::Z, z, kSpeed).set_speed_based().on_complete([self, target] {
     BatterySM* m = self.get();
     if (!m) return;
-    if (HandController* gate = target.get()) gate->AddXp(std::max(m->myBatteryLevel, 1.0f));
+    if (Main::HandGate* gate = target.get()) gate->AddXp(std::max(m->myBatteryLevel, 1.0f));
     m->Retire();
   });
 }

@@ -17,15 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/hand.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
 #include "platform/render.hpp"
 #include "states/state.hpp"
 #include "states/state_machine.hpp"
-
-namespace Ravelio {
-class HandController;
-}
 
 namespace Ravelio::BatterySM {
 
@@ -37,7 +34,7 @@ class BatterySM : public Tools::States::StateMachine {
     ENGINE_JSON_FIELDS(ParameterData, machineID)
   };
 
-  engine::Ref<HandController> myTargetHand;                ///< the gate that receives the piece
+  engine::Ref<Main::HandGate> myTargetHand;                ///< the gate that receives the piece
   engine::Ref<engine::SkinnedMeshRenderer> myBlendShapes;  ///< the visual's mesh (child 0)
   float myBatteryLevel = 0;                                ///< experience value; set by the station
   ParameterData Data;

@@ -2,19 +2,17 @@
 
 #include <stdexcept>
 
-#include "player/player_controller_sm.hpp"
+#include "core/core.hpp"
 
 namespace Ravelio::Track {
 
-using PlayerController::PlayerControllerSM;
-
 engine::Object* HandObject() {
-  PlayerControllerSM* hand = PlayerControllerSM::instance.get();
-  return hand ? &hand->object() : nullptr;
+  Main::IHand* hand = Main::CORE::HAND.get();
+  return hand ? &hand->HandObject() : nullptr;
 }
 
 void HandSetValues(const std::string& value, float amount, bool isMulti) {
-  PlayerControllerSM* hand = PlayerControllerSM::instance.get();
+  Main::IHand* hand = Main::CORE::HAND.get();
   if (!hand) throw std::runtime_error("the scene has no hand (PlayerControllerSM.instance is empty)");
   hand->SetValues(value, amount, isMulti);
 }

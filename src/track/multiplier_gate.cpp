@@ -4,13 +4,16 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/fx_manager.hpp"
+#include "core/hand.hpp"
+#include "core/store_keys.hpp"
+#include "core/tags.hpp"
 #include "level/limited_read.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/pool.hpp"
 #include "platform/text_format.hpp"
 #include "platform/tween_targets.hpp"
-#include "player/player_controller_sm.hpp"
 #include "track/hand_link.hpp"
 
 namespace Ravelio::Gameplay::Gate {
@@ -52,6 +55,13 @@ std::optional<engine::DataError> MultiplierGate::CheckParameters(const Parameter
         "must be above 0 on a MULTIDAMAGE gate, got " + engine::text::float_text(d.unlockThreshold),
         "unlockThreshold");
   return std::nullopt;
+}
+
+void MultiplierGate::CheckParameters(std::vector<engine::DataError>& faults) const {
+  const int type = static_cast<int>(Data.Type);
+  if (type < static_cast<int>(PowerType::FIRERATE) || type > static_cast<int>(PowerType::MULTIDAMAGE))
+    faults.emplace_back(
+        "expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got " + std::to_string(type), "Type");
 }
 
 std::string MultiplierGate::SaveParameters() const { return engine::json::write(Data); }
@@ -204,19 +214,19 @@ void MultiplierGate::on_update() {
 }
 
 void MultiplierGate::on_volume_enter(engine::Collider& other) {
-  if (!other.object().compare_tag("Player")) return;
+  if (!other.object().compare_tag(Main::Tags::kPlayer)) return;
   // A gate quieted by a neighbour's slide-down hears the hand no more: the hand's volume stays a
   // trigger, so the pair itself still forms.
   if (const auto* own = object().get_component<engine::Collider>(); own && !own->is_trigger()) return;
   switch (Data.Type) {
     case PowerType::FIRERATE:
-      Track::HandSetValues("Fire RATE", Data.FireRate, false);
+      Track::HandSetValues(Main::GateValues::kFireRate, Data.FireRate, false);
       break;
     case PowerType::RANGE:
-      Track::HandSetValues("Fire RANGE", Data.Range, false);
+      Track::HandSetValues(Main::GateValues::kFireRange, Data.Range, false);
       break;
     case PowerType::MULTIDAMAGE:
-      Track::HandSetValues("MULTIDAMAGE", 0, Data.isLock);
+      Track::HandSetValues(Main::GateValues::kMultiDamage, 0, Data.isLock);
       break;
   }
   SlideDown();
@@ -230,8 +240,7 @@ void MultiplierGate::SlideDown() {
   // Every object around the gate stops raising entries at once (all its volumes), the gate itself and a
   // neighbour too; the hand's own volume stays a trigger, or it would hear no further track object.
   auto& physics = engine::Physics::of(*engine());
-  const engine::LayerMask notTheHand =
-      engine::kAllLayers & ~engine::layer_bit(PlayerController::PlayerControllerSM::kLayer);
+  const engine::LayerMask notTheHand = engine::kAllLayers & ~engine::layer_bit(Ravelio::Main::IHand::kLayer);
   for (engine::Collider* c : physics.overlap_sphere(object().position() + Vec3{0, 0.5f, 0}, 3, notTheHand))
     for (engine::Collider* v : c->object().get_components<engine::Collider>()) v->set_trigger(false);
 }
@@ -245,6 +254,7 @@ void MultiplierGate::CreateParticle(engine::Vec3 position) {
   if (auto* ps = copy.get_component_in_children<engine::ParticleSystem>()) ps->play();
   pool.despawn(copy, 3);
   copy.set_position(copy.position() + Vec3::up() * 0.4f - Vec3::forward() * 0.7f);
+  Main::Cue(Main::Cues::GateChange);
 }
 
 void MultiplierGate::VisualFeedback() {

@@ -14,6 +14,8 @@
 //   - `MoveTime` must be above 0 on a gate with `canMove`.
 // A gate whose record still breaks them (authored in a level template) counts a threshold of 0 or
 // less as reached and does not swing; it logs the fault once, before its first frame.
+// A `Type` outside FIRERATE..MULTIDAMAGE is kept: the gate shows no kind and hands nothing over, but
+// still sinks when entered. Only the level designers' check refuses it (ILevelObjectCheck).
 //
 // Entry: a gate hands over its value only while the volume on its root is a trigger; a slide-down
 // within 3 units (its own or a neighbour's) turns it solid, so side-by-side gates give one value.
@@ -24,8 +26,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "level/level_object.hpp"
+#include "level/level_object_check.hpp"
 #include "platform/component.hpp"
 #include "platform/error.hpp"
 #include "platform/handle.hpp"
@@ -40,7 +44,9 @@ namespace Ravelio::Gameplay::Gate {
 /// The kind of a gate.
 enum class PowerType : int { FIRERATE = 0, RANGE = 1, MULTIDAMAGE = 2 };
 
-class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILevelObject {
+class MultiplierGate : public engine::Component,
+                       public Tools::LevelEditor::ILevelObject,
+                       public Tools::LevelEditor::ILevelObjectCheck {
   ENGINE_COMPONENT(MultiplierGate)
  public:
   struct ParameterData {
@@ -102,6 +108,8 @@ class MultiplierGate : public engine::Component, public Tools::LevelEditor::ILev
 
   /// The first fault of `data` against the limits above, if any (field named, no file).
   [[nodiscard]] static std::optional<engine::DataError> CheckParameters(const ParameterData& data);
+  /// For the level check: a `Type` outside the kinds (the game plays such a gate as no kind).
+  void CheckParameters(std::vector<engine::DataError>& faults) const override;
 
   void on_start() override;
   void on_update() override;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/feedback_effects.hpp"
 #include "content/finish_area.hpp"
 #include "content/hand_rig.hpp"
 #include "content/obstacle_templates.hpp"
@@ -150,6 +151,25 @@ TEST_F(GameFlowTest, AStopPastTheFirstRowWinsOnceAndTheClaimPaysTheBonusAndGoesO
   EXPECT_EQ(levels().currentLevel, 1);
   EXPECT_EQ(data().GameState(), GameStates::PreGame);
   EXPECT_EQ(data().Money(), purse + int(float(earned) * multiplier));
+}
+
+// Every feedback carries the steps a front end plays, and the moments of a level cue their sounds.
+TEST_F(GameFlowTest, FeedbacksCarryTheirStepsAndALevelCuesItsMoments) {
+  load();
+  for (const content::FeedbackEffect& effect : content::kFeedbackEffects) {
+    const auto* fx = e->find("Managers")->find("FX")->find(std::string(effect.name));
+    ASSERT_NE(fx, nullptr) << effect.name;
+    EXPECT_FALSE(fx->get_component<engine::FeedbackPlayer>()->steps.empty()) << effect.name;
+  }
+  tap(kMiddle);
+  play_out();
+  ASSERT_EQ(data().GameState(), GameStates::Win);
+  frames(120);  // the wheel turns under its arrow
+  using namespace Ravelio::Main;
+  for (std::string_view cue : {Cues::BeamHit, Cues::CapsuleBurst, Cues::Coin, Cues::WheelTick})
+    EXPECT_GT(e->service<engine::FeedbackRecord>().count(cue), 0u) << cue;
+  EXPECT_EQ(plays("OnStart"), 1u);
+  EXPECT_EQ(log.count(engine::log::Level::Error), 0u);
 }
 
 TEST_F(GameFlowTest, ARefusedWheelKeepsThePurseAndGoesOn) {

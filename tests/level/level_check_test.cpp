@@ -56,6 +56,18 @@ TEST_F(LevelCheck, ReportsEveryFaultOfEveryRecord) {
   EXPECT_EQ(level->child_count(), 0u);
 }
 
+TEST_F(LevelCheck, AFileOfManyRecordsIsCheckedToItsEndAcrossTheFramesThatFreeTheCopies) {
+  e.tick(0.02f);
+  std::vector<lvl::LevelObject> records(700,
+                                        record("Templates/MultiplierGate", {0, 0, 5}, R"({"FireRate": 3})"));
+  records[650].ParametersJSON = R"({"FireRate": "fast"})";
+  EXPECT_EQ(
+      check(level_text(records)),
+      std::vector<std::string>{
+          R"(Level 1.json: record 650: field "ParametersJSON.FireRate": expected a number, got "fast")"});
+  EXPECT_EQ(level->child_count(), 0u);
+}
+
 TEST_F(LevelCheck, TextThatIsNoLevelFileIsOneFault) {
   const std::string deep = std::string(200, '[') + std::string(200, ']');
   struct Case {
@@ -67,6 +79,8 @@ TEST_F(LevelCheck, TextThatIsNoLevelFileIsOneFault) {
       {"[]", R"(Level 1.json: expected a JSON object with "levelObjects")"},
       {"{}", R"(Level 1.json: field "levelObjects": missing)"},
       {R"({"levelObjects": {}})", R"(Level 1.json: field "levelObjects": expected an array of records)"},
+      {R"({"levelObjects": []})",
+       R"(Level 1.json: field "levelObjects": empty: a level needs at least one object)"},
   };
   for (const auto& c : cases) {
     auto faults = check(c.text);

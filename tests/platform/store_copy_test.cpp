@@ -33,9 +33,10 @@ TEST(StoreCopy, FollowsEverySuccessfulWriteAndNoFailedOne) {
   store.flush();
   EXPECT_EQ(copies.size(), 1u) << "nothing changed, nothing written";
 
-  // A folder where the temp file should go makes the write fail (even for root).
-  const auto blocker = std::filesystem::path(store.path()).concat(".tmp");
-  std::filesystem::create_directory(blocker);
+  // A folder in place of the file makes the write fail (even for root).
+  const auto blocker = store.path();
+  std::filesystem::remove(blocker);
+  std::filesystem::create_directories(blocker / "inside");
   store.set_int("Money", 200);
   {
     engine::log::Capture capture;
@@ -43,7 +44,7 @@ TEST(StoreCopy, FollowsEverySuccessfulWriteAndNoFailedOne) {
     EXPECT_TRUE(capture.has(engine::log::Level::Error, "failed"));
   }
   EXPECT_EQ(copies.size(), 1u) << "a failed write is not handed on";
-  std::filesystem::remove(blocker);
+  std::filesystem::remove_all(blocker);
   store.flush();
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_NE(copies[1].find("200"), std::string::npos);

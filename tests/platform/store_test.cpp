@@ -59,6 +59,16 @@ class StoreTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
+  // Temp files of writes ("store.json.tmp-<pid>-<n>") in `dir`.
+  static int temp_files(const fs::path& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      n += it->path().filename().string().find(".tmp") != std::string::npos ? 1 : 0;
+    return n;
+  }
+  int temp_files() const { return temp_files(dir_); }
+
   fs::path dir_;
 };
 
@@ -341,29 +351,30 @@ TEST_F(StoreTest, FifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
 }
 
 TEST_F(StoreTest, FailedWriteKeepsValuesAndRetries) {
-  const fs::path tmp = dir_ / "store.json.tmp";
+  const fs::path file = dir_ / "store.json";
   KeyValueStore s(dir_);
   s.set_int("Money", 10);
   s.flush();
   s.set_int("Money", 20);
-  // A folder where the temp file goes makes the write fail, even for root.
-  fs::create_directories(tmp / "inside");
+  // A folder in place of the file makes the write fail, even for root.
+  fs::rename(file, dir_ / "kept.json");
+  fs::create_directories(file / "inside");
 
   Capture cap;
   s.flush();
   ASSERT_EQ(cap.count(Level::Error), 1u);
   const std::string& text = cap.entries()[0].text;
-  EXPECT_NE(text.find((dir_ / "store.json").string()), std::string::npos) << text;
-  EXPECT_NE(text.find(tmp.string() + ": Is a directory"), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot rename"), std::string::npos) << text;
+  EXPECT_NE(text.find(file.string() + ": Is a directory"), std::string::npos) << text;
   EXPECT_TRUE(s.dirty());
   EXPECT_EQ(s.get_int("Money", 0), 20);
-  EXPECT_EQ(KeyValueStore(dir_).get_int("Money", 0), 10);  // the old file is intact
+  EXPECT_EQ(temp_files(), 0) << "a failed write leaves no temp file";
 
   s.flush();  // the same failure again is not logged again
   EXPECT_EQ(cap.count(Level::Error), 1u);
   EXPECT_TRUE(s.dirty());
 
-  fs::remove_all(tmp);
+  fs::remove_all(file);
   s.flush();
   EXPECT_FALSE(s.dirty());
   EXPECT_TRUE(cap.has(Level::Info, "after earlier failures"));
@@ -419,7 +430,7 @@ TEST_F(StoreTest, TellsWhetherItCanWriteBeforeProgressIsLost) {
     EXPECT_EQ(s.dirty(), !std::string(c.why).empty());
     EXPECT_NE(s.last_failure().find(c.why), std::string::npos) << s.last_failure();
     s.delete_all();  // nothing left to write at the end
-    EXPECT_FALSE(fs::exists(c.data / "store.json.tmp"));
+    EXPECT_EQ(temp_files(c.data), 0);
   }
   fs::permissions(dir_ / "read-only", fs::perms::owner_all);
 }
@@ -431,6 +442,63 @@ TEST_F(StoreTest, InvalidUtf8KeyIsRefused) {
   EXPECT_TRUE(cap.has(Level::Error, "not valid UTF-8"));
   EXPECT_FALSE(s.has_key("bad\xff"));
   EXPECT_FALSE(s.dirty());
+}
+
+// ---- several processes on one folder ----------------------------------------------------------------
+
+TEST_F(StoreTest, TwoWritersAndAReaderOnOneFolderNeverTearTheFile) {
+  constexpr int kWrites = 150;
+  fs::create_directories(dir_);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      Capture cap;
+      {
+        KeyValueStore s(dir_);
+        for (int i = 1; i <= kWrites; ++i) {
+          s.set_int("writer" + std::to_string(w), i);
+          s.flush();
+          if (s.dirty()) ::_exit(3);
+        }
+      }
+      ::_exit(cap.count(Level::Error) == 0 ? 0 : 5);
+    }
+  }
+  // Starts that race the writers read one whole state or another, never a torn one.
+  int reads = 0, errors = 0, running = 2;
+  int status[2] = {-1, -1};
+  while (running > 0) {
+    Capture cap;
+    { KeyValueStore reader(dir_); }
+    ++reads;
+    errors += static_cast<int>(cap.count(Level::Error));
+    for (int w = 0; w < 2; ++w)
+      if (status[w] == -1 && ::waitpid(writers[w], &status[w], WNOHANG) == writers[w]) --running;
+  }
+  EXPECT_EQ(errors, 0) << "over " << reads << " reads";
+  for (int w = 0; w < 2; ++w) EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0) << status[w];
+  KeyValueStore last(dir_);
+  EXPECT_TRUE(last.get_int("writer0", 0) == kWrites || last.get_int("writer1", 0) == kWrites);
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+  EXPECT_EQ(temp_files(), 0);
+}
+
+TEST_F(StoreTest, TempFilesLeftByEndedProcessesAreRemovedAndLiveOnesKept) {
+  fs::create_directories(dir_);
+  const pid_t ended = ::fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const fs::path dead = dir_ / ("store.json.tmp-" + std::to_string(ended) + "-0");
+  const fs::path live = dir_ / ("store.json.tmp-" + std::to_string(::getppid()) + "-0");
+  write_text(dead, "{");
+  write_text(live, "{");
+  KeyValueStore s(dir_);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live)) << "it may be a write in progress";
 }
 
 // ---- a writer killed at random moments ------------------------------------------------------------
@@ -493,7 +561,7 @@ TEST_F(StoreTest, KilledWriterAlwaysLeavesOneCompleteState) {
     int reported = on_disk;
     for (int g = 0; ::read(fds[0], &g, sizeof g) == sizeof g;) reported = g;
     ::close(fds[0]);
-    if (fs::exists(dir_ / "store.json.tmp")) ++killed_mid_write;
+    if (temp_files() > 0) ++killed_mid_write;
 
     Capture cap;
     KeyValueStore s(dir_);

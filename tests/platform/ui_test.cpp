@@ -199,6 +199,30 @@ TEST(UiRaycast, OverlayBeforeWorldAndHigherSortOrderFirst) {
   EXPECT_TRUE(hit_names(es, {540 + 400, 960}).empty());  // beyond the panel's 2 units at depth 10
 }
 
+TEST(UiRaycast, OverlayCanvasesOfOneSortOrderKeepTheOrderTheyWereEnabledIn) {
+  Engine e;
+  auto& es = e.service<EventSystem>();
+  std::vector<Canvas*> canvases;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    Object& canvas = make_overlay(e);
+    image_at(canvas, name, {0, 0}, {50, 50});
+    canvases.push_back(canvas.get_component<Canvas>());
+  }
+  EXPECT_EQ(hit_names(es, {540, 960}), (std::vector<std::string>{"a", "b", "c", "d"}));
+  // Disabling most of them closes up the list; a canvas enabled again goes to its end.
+  canvases[0]->set_enabled(false);
+  canvases[1]->set_enabled(false);
+  canvases[2]->set_enabled(false);
+  EXPECT_EQ(hit_names(es, {540, 960}), (std::vector<std::string>{"d"}));
+  canvases[1]->set_enabled(true);
+  canvases[0]->set_enabled(true);
+  canvases[3]->set_enabled(false);
+  canvases[3]->set_enabled(true);
+  EXPECT_EQ(hit_names(es, {540, 960}), (std::vector<std::string>{"b", "a", "d"}));
+  e.destroy_immediate(canvases[1]->object());
+  EXPECT_EQ(hit_names(es, {540, 960}), (std::vector<std::string>{"a", "d"}));
+}
+
 TEST(UiRaycast, RotatedAndScaledElementsUseTheirOwnRectangle) {
   Engine e;
   auto& es = e.service<EventSystem>();

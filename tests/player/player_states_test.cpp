@@ -2,6 +2,7 @@
 #include "player/player_states.hpp"
 
 #include "hand_fixture.hpp"
+#include "platform/camera.hpp"
 #include "platform/input.hpp"
 
 TEST_F(HandTest, SetUpReadsTheBestRowAndCopiesTheLimits) {
@@ -62,7 +63,8 @@ TEST_F(HandTest, ALevelEndedBeforeTheRunFreezesTheHandAsItLeavesIdle) {
 TEST_F(HandTest, EveryFingerSteersWithinTheLimits) {
   load();
   start_run();
-  hand().sensivity = 1;
+  e->service<engine::Screen>().set_size(1000, 2000);
+  hand().sensivity = 20;  // 0.02 units per pixel
   auto& input = e->service<engine::Input>();
   input.touch_down(1, {500, 500});
   input.touch_down(2, {600, 500});
@@ -94,4 +96,31 @@ TEST_F(HandTest, LeavingTheRunStopsTheFingerInput) {
   EXPECT_EQ(input.finger_listener_count(), 1u);
   hand().ChangeState(std::make_shared<Ravelio::PlayerController::Stop>(hand()));
   EXPECT_EQ(input.finger_listener_count(), 0u);
+}
+
+TEST_F(HandTest, ADragOfAThirdOfTheScreenSteersOneLaneAtAnyFrameRateAndScreenSize) {
+  struct Case {
+    float frame;  // seconds
+    int width, moves;
+  };
+  for (const Case c : {Case{1.0f / 60, 390, 20}, Case{1.0f / 30, 390, 10}, Case{1.0f / 120, 390, 40},
+                       Case{1.0f / 60, 1080, 20}, Case{1.0f / 18, 780, 6}}) {
+    load();
+    start_run();
+    e->service<engine::Screen>().set_size(c.width, 844);
+    hand().sensivity = 4.5f;
+    auto& input = e->service<engine::Input>();
+    const float x0 = hand().object().local_position().x;
+    const float from = 0.3f * float(c.width), third = float(c.width) / 3;
+    input.touch_down(1, {from, 400});
+    e->tick(c.frame);
+    for (int i = 1; i <= c.moves; ++i) {
+      input.touch_move(1, {from + third * float(i) / float(c.moves), 400});
+      e->tick(c.frame);
+    }
+    EXPECT_NEAR(hand().object().local_position().x - x0, 1.5f, 0.01f)
+        << "frame " << c.frame << " s, width " << c.width << " px";
+    input.touch_up(1);
+    e->tick(c.frame);
+  }
 }

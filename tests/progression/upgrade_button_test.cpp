@@ -55,6 +55,9 @@ TEST_F(ShopTest, APurchaseReachesTheStoreFileWholeAtTheFramesEnd) {
   UpgradeButton& b = open_one(300);
   ASSERT_TRUE(press(b).click());
   e->tick(kFrame);
+  auto& store = engine::prefs(*e);
+  ASSERT_EQ(store.states_handed_over(), 1u) << "a purchase does not wait for the quarter second";
+  store.wait_until_written(1);
   engine::KeyValueStore file(data_dir);  // what a restart would read
   EXPECT_EQ(file.get_int("Money", -1), 200);
   EXPECT_EQ(file.get_int("Fire Rate_Level", -1), 1);

@@ -94,10 +94,10 @@ TEST_F(Cli, BadNumbersAndArgumentsAreRefusedNamingTheOption) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_FALSE(fs::exists(data)) << "a refused run touches nothing";
-  // Accepted forms read as decimal: leading zeros are not octal, an exponent is a number. (A level
-  // without a finish is given up after its time.)
-  const auto decimal = run({"play", "--data-dir", data.string(), "--assets-dir", assets.string(), "--fps",
-                            "010", "--seconds", "5e-1"});
+  // Accepted forms read as decimal: leading zeros are not octal, an exponent is a number. (The first
+  // level, given up after half a second.)
+  const auto decimal = run({"play", "--data-dir", data.string(), "--assets-dir", play_assets.string(),
+                            "--fps", "010", "--seconds", "5e-1"});
   EXPECT_EQ(decimal.out, "level 1: loss at row -1, earned 0, money 0, best row 0, 0.50 s (5 frames)\n")
       << decimal.err;
   EXPECT_EQ(run({}).code, 2);

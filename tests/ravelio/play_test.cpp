@@ -1,11 +1,13 @@
 // The command-line game end to end, in-process through its real command line: the game's own levels
 // played by the autopilot in the real game scene, progress in a real store file in a temp folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "content/game_scene.hpp"
 #include "core/core.hpp"
@@ -197,20 +199,59 @@ TEST_F(Play, ARecordedRunReplaysToIdenticalOutput) {
   EXPECT_EQ(broken.out, "");
 }
 
-TEST_F(Play, TheGamesErrorsArePrintedAndABadLevelSourceFallsBackToTheLevelsFolder) {
+TEST_F(Play, ABadLevelOrderOrLevelIsRefusedBeforeAnythingIsPlayed) {
   const fs::path copy = root / "assets";
   fs::copy(assets, copy, fs::copy_options::recursive);
-  std::ofstream(copy / "Data" / "LevelManager.json", std::ios::trunc)
-      << R"({"type": 3, "startIndexAfterLoop": 99})";
   assets = copy;
-  const Result r = play();
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("error: " + (copy / "Data" / "LevelManager.json").string() +
-                       ": field \"startIndexAfterLoop\": must lie from 0 to the number of levels"),
+  const fs::path order = copy / "Data" / "LevelManager.json";
+  const std::string good_order = testing_support::read_file_text(order);
+  const fs::path level0 = copy / "Levels" / "Level 0.json";
+  const std::string good_level = testing_support::read_file_text(level0);
+  struct Case {
+    const char* what;
+    std::string order, level, fault;
+  };
+  const std::string level_name = level0.generic_string();
+  const Case cases[] = {
+      {"start beyond the levels", R"({"type": 3, "startIndexAfterLoop": 99})", good_level,
+       order.string() + ": field \"startIndexAfterLoop\": must lie from 0 to the number of levels"},
+      {"a folder outside the assets", R"({"type": 3, "folder": "../Levels"})", good_level,
+       order.string() + ": field \"folder\": must be a folder inside the assets folder"},
+      {"a missing folder", R"({"type": 3, "folder": "Gone"})", good_level,
+       order.string() + ": field \"folder\": no level files in \"Gone\""},
+      {"broken JSON", good_order, "{\"levelObjects\": [", level_name + ": not valid JSON"},
+      {"no objects", good_order, R"({"levelObjects": []})", level_name + ": field \"levelObjects\": empty"},
+      {"an unknown template", good_order, R"({"levelObjects": [{"Object": "Templates/Nope"}]})",
+       level_name + ": record 0: field \"Object\": unknown template \"Templates/Nope\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(order, std::ios::trunc) << c.order;
+    std::ofstream(level0, std::ios::trunc) << c.level;
+    const Result r = play();
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ravelio: " + c.fault), std::string::npos) << r.err;
+  }
+
+  // A level that the run does not reach is not its concern; one it reaches after a win is.
+  std::ofstream(order, std::ios::trunc) << good_order;
+  std::ofstream(level0, std::ios::trunc) << good_level;
+  fs::remove(copy / "Levels" / "Level 1.json");
+  fs::copy_file(copy / "Levels" / "Level 11.json", copy / "Levels" / "Level 12.json");  // as many files
+  const Result one = play();
+  EXPECT_EQ(one.code, 0) << one.err;
+  const Result two = play({"--levels", "2"}, root / "fresh");
+  EXPECT_EQ(two.code, 2);
+  EXPECT_NE(two.err.find((copy / "Levels" / "Level 1.json").generic_string() +
+                         ": missing: the level order names it as level 1"),
             std::string::npos)
-      << r.err;
-  ASSERT_EQ(r.levels().size(), 1u);
-  EXPECT_EQ(r.levels()[0]["result"], "win");
+      << two.err;
+}
+
+TEST_F(Play, TheGamesErrorsArePrintedAndWarningsOnlyWhenVerbose) {
+  const Result r = play({"--result", "lose"});
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("warning: "), std::string::npos) << "warnings only with --verbose";
   EXPECT_NE(play({"--verbose", "--result", "lose"}).err.find("warning: "), std::string::npos);
 }
@@ -228,6 +269,35 @@ TEST_F(Play, LevelSaveWritesATemplateAsTheGamesLevelFile) {
       run({"level", "save", "LevelTemplates/Nope", file.string(), "--assets-dir", assets.string()});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_NE(unknown.err.find("no level template \"LevelTemplates/Nope\""), std::string::npos) << unknown.err;
+}
+
+TEST_F(Play, LevelSaveReplacesOnlyARegularFileAndWritesThroughNoLink) {
+  const fs::path dir = root / "out";
+  fs::create_directories(dir);
+  const fs::path target = dir / "elsewhere.txt";
+  std::ofstream(target) << "keep me";
+  fs::create_symlink(target, dir / "link.json");
+  ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+  for (const auto& [name, kind] :
+       {std::pair{"link.json", "a symbolic link"}, std::pair{"pipe.json", "a FIFO"}}) {
+    SCOPED_TRACE(name);
+    const Result r = run(
+        {"level", "save", "LevelTemplates/Level 0", (dir / name).string(), "--assets-dir", assets.string()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find((dir / name).string() + ": not a regular file (" + kind + "): not replaced"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.json"));
+  // A link under the name of the old fixed temporary file redirects nothing.
+  fs::create_symlink(target, dir / "Level 0.json.tmp");
+  const Result saved = run({"level", "save", "LevelTemplates/Level 0", (dir / "Level 0.json").string(),
+                            "--assets-dir", assets.string()});
+  EXPECT_EQ(saved.code, 0) << saved.err;
+  EXPECT_EQ(testing_support::read_file_text(target), "keep me");
+  EXPECT_EQ(testing_support::read_file_text(dir / "Level 0.json"),
+            testing_support::read_file_text(assets / "Levels" / "Level 0.json"));
 }
 
 }  // namespace

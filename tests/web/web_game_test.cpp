@@ -11,6 +11,7 @@
 #include "core/game_data.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
+#include "ravelio/cli.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -74,7 +75,10 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   EXPECT_TRUE(game.press(sound));
   game.frame(1.0f / 60);
   EXPECT_EQ(Ravelio::Main::CORE::DATA->Sound(), !was_on);
-  ASSERT_EQ(copies.size(), 1u) << "one copy at the end of the changing frame";
+  auto& store = engine::prefs(game.engine());
+  for (int i = 1; i < 15; ++i) game.frame(1.0f / 60);  // a change waits a quarter second of play
+  store.wait_until_written(store.states_handed_over());
+  ASSERT_EQ(copies.size(), 1u) << "one copy for the change";
   EXPECT_EQ(copies[0], read(engine::prefs(game.engine()).path()));
   game.frame(1.0f / 60);
   EXPECT_EQ(copies.size(), 1u) << "no copy without a change";
@@ -109,6 +113,79 @@ TEST(WebGame, TheAutopilotPlaysALevelThroughItsCamerasToTheSpinWheel) {
   game.frame(1.0f / 60);
   EXPECT_TRUE(game.engine().service<engine::Input>().fingers().empty()) << "its finger is lifted";
   EXPECT_FALSE(game.autopilot());
+}
+
+// The page's own path: its autopilot, switched on once, plays on from level to level. Each new scene
+// is built by its first frame before the pilot looks at it, so it sees the gates, stone stacks and
+// capsules of every level (and not only of the first one).
+TEST(WebGame, TheAutopilotSeesTheTrackOfEveryLevelItReaches) {
+  const auto data = testing_support::temp_dir("web-game-levels");
+  engine::log::Capture quiet;
+  web::WebGame game(data, RAVELIO_ASSETS_DIR, 1);
+  game.resize(390, 844);
+  game.set_autopilot(true);
+  std::vector<int> levels;  // each level reached, with what the pilot saw of it once running
+  for (int i = 0; i < 60 * 60 * 8 && levels.size() < 3; ++i) {
+    game.frame(1.0f / 60);
+    const auto status = nlohmann::json::parse(game.status());
+    const int state = status["state"];  // 1: the tutorial's run, 2: a run
+    if ((state != 1 && state != 2) || (!levels.empty() && levels.back() == status["level"])) continue;
+    levels.push_back(status["level"]);  // the run has begun: the pilot has looked at the level
+    const auto seen = game.session().autopilot()->Seen();
+    SCOPED_TRACE("level " + std::to_string(levels.back()));
+    EXPECT_GT(seen.gates, 0u);
+    EXPECT_GT(seen.stacks, 0u);
+    EXPECT_GT(seen.capsules, 0u);
+  }
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(WebGame, ARunPlayedInThePageReplaysIdenticallyOnTheCommandLine) {
+  const std::filesystem::path root = testing_support::temp_dir("web-game-replay");
+  engine::log::Capture quiet;
+  web::WebGame game(root / "page", RAVELIO_ASSETS_DIR, 5);
+  game.resize(390, 844);
+  game.tick();
+  // A player's touch and drag, then the autopilot to the wheel's claim and the next level.
+  game.pointer(web::PointerKind::Down, 3, 195, 400);
+  game.tick();
+  for (int i = 1; i <= 10; ++i) {
+    game.pointer(web::PointerKind::Move, 3, 195 + 10.0f * float(i), 400);
+    game.pointer(web::PointerKind::Move, 9, 10, 10);  // a second finger is no part of the game
+    game.tick();
+  }
+  game.pointer(web::PointerKind::Up, 3, 295, 400);
+  game.set_autopilot(true);
+  nlohmann::json status;
+  for (int i = 0; i < 60 * 150; ++i) {
+    game.tick();
+    status = nlohmann::json::parse(game.status());
+    if (status["level"] == 2) break;
+  }
+  ASSERT_EQ(status["level"], 2) << status.dump();
+  game.set_autopilot(false);
+  for (int i = 0; i < 30; ++i) game.tick();  // the next level waits for its touch: not in the run
+
+  const std::string recording = game.recording();
+  EXPECT_EQ(
+      recording.substr(0, recording.find('\n')),
+      R"({"ravelio":"record","version":1,"seed":5,"fps":60,"levels":1,"result":"win","screen":[390,844]})");
+  const auto file = root / "run.jsonl";
+  std::ofstream(file) << recording;
+  std::ostringstream out, err;
+  const int code = ravelio::Run({"ravelio", "play", "--json", "--replay", file.string(), "--data-dir",
+                                 (root / "cli").string(), "--assets-dir", RAVELIO_ASSETS_DIR},
+                                out, err);
+  ASSERT_EQ(code, 0) << err.str();
+  const auto line = nlohmann::json::parse(out.str());
+  EXPECT_EQ(line["money"], status["money"]);
+  // The same progress, key for key (the page has gone on to set up the next level, which adds some).
+  const auto cli = nlohmann::json::parse(read(root / "cli" / "store.json"));
+  const auto page = nlohmann::json::parse(read(root / "page" / "store.json"));
+  for (const char* kind : {"ints", "floats"})
+    for (const auto& [key, value] : cli[kind].items())
+      EXPECT_EQ(page[kind][key], value) << kind << " " << key;
+  EXPECT_EQ(cli["ints"]["LastLevel"], 1);
 }
 
 }  // namespace

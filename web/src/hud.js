@@ -1,6 +1,6 @@
 // The HTML layer of the user interface: every graphic of the overlay canvases as an element, in
 // drawing order, placed on its rectangle. Elements of a button or toggle take presses and hand them
-// to the engine's control; the rest let the pointer through to the game.
+// to the engine's control (see pointer.js); the rest let the pointer through to the game.
 import { CONTROL, UI } from './layout.js';
 import { rgba } from './world.js';
 
@@ -33,66 +33,80 @@ const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
 
 export class Hud {
-  constructor(root, press) {
+  constructor(root) {
     this.root = root;
     this.items = [];
-    this.press = press;
-    // A press is taken on release over the same control, as the engine's buttons do.
-    root.addEventListener('pointerdown', (e) => {
-      const el = e.target.closest('[data-control]');
-      if (!el) return;
-      e.stopPropagation();
-      this.down = el.dataset.control;
-    });
-    root.addEventListener('pointerup', (e) => {
-      const el = e.target.closest('[data-control]');
-      if (el && el.dataset.control === this.down) this.press(Number(el.dataset.control));
-      this.down = undefined;
-    });
+    this.widths = new Map();  // text widths by size and text
+  }
+
+  /** The control shown by `element` (or by the element it lies in), or null. */
+  controlAt(element) {
+    const el = element?.closest?.('[data-control]');
+    if (!el || !this.root.contains(el)) return null;
+    return { el, control: Number(el.dataset.control), name: el.dataset.controlName };
   }
 
   draw(v, s, texts, names, screenHeight) {
     for (let k = 0; k < s.uiCount; ++k) this.drawOne(k, v, s.ui + UI * k, s, texts, names, screenHeight);
-    for (let k = s.uiCount; k < this.items.length; ++k) this.items[k].el.style.display = 'none';
+    for (let k = s.uiCount; k < this.items.length; ++k) this.show(this.items[k], false);
   }
 
+  show(item, shown) {
+    if (item.shown === shown) return;
+    item.shown = shown;
+    item.el.style.display = shown ? '' : 'none';
+  }
+
+  // An element is rewritten only when its floats, its text or its control's state changed since the
+  // last frame; and then only the styles that differ are written. Nothing here reads layout.
   drawOne(k, v, at, s, texts, names, screenHeight) {
     const item = this.item(k);
-    const el = item.el, st = el.style;
+    const el = item.el;
     const kind = v[at], control = v[at + 14];
-    const key = [kind, v[at + 1], v[at + 2], v[at + 3], v[at + 4], v[at + 5], v[at + 6], v[at + 7], v[at + 8],
-                 v[at + 9], v[at + 10], v[at + 11], v[at + 12], v[at + 13], control, v[at + 15], v[at + 16],
-                 v[at + 17], v[at + 27], v[at + 28]].join(',') + (control >= 0 ? this.controlKey(v, s, control) : '') +
-                (kind === UiKind.Text ? texts[v[at + 12]] : '');
-    st.display = '';
-    if (item.key === key) return;  // unchanged since the last frame
-    item.key = key;
+    const c = control >= 0 ? s.controls + CONTROL * control : -1;
+    const text = kind === UiKind.Text ? texts[v[at + 12]] ?? '' : '';
+    this.show(item, true);
+    const prev = item.prev;
+    let same = item.text === text && item.height === screenHeight;
+    for (let i = 0; same && i < UI; ++i) same = prev[i] === v[at + i];
+    for (let i = 0; same && i < CONTROL; ++i) same = prev[UI + i] === (c >= 0 ? v[c + i] : -1);
+    if (same) return;
+    for (let i = 0; i < UI; ++i) prev[i] = v[at + i];
+    for (let i = 0; i < CONTROL; ++i) prev[UI + i] = c >= 0 ? v[c + i] : -1;
+    item.text = text;
+    item.height = screenHeight;
+    const set = (prop, value) => {
+      if (item.styles[prop] === value) return;
+      item.styles[prop] = value;
+      el.style[prop] = value;
+    };
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
-    st.left = x + 'px';
-    st.top = screenHeight - y - h + 'px';
-    st.width = w + 'px';
-    st.height = h + 'px';
-    st.zIndex = String(k);
+    set('left', x + 'px');
+    set('top', screenHeight - y - h + 'px');
+    set('width', w + 'px');
+    set('height', h + 'px');
+    set('zIndex', String(k));
     // The engine turns counter-clockwise with y up; CSS turns clockwise with y down.
-    st.transform = v[at + 28] ? `rotate(${(-v[at + 28]).toFixed(2)}deg)` : '';
+    set('transform', v[at + 28] ? `rotate(${(-v[at + 28]).toFixed(2)}deg)` : '');
     const name = names[v[at + 27]] ?? '';
-    el.dataset.name = name;
+    if (el.dataset.name !== name) el.dataset.name = name;
     let cls = 'ui';
     if (kind === UiKind.Text) {
       cls += ' text';
-      el.textContent = texts[v[at + 12]] ?? '';
-      st.color = rgba(v, at + 5);
-      st.fontSize = Math.max(v[at + 13], 1).toFixed(1) + 'px';
-      st.background = 'none';
-      // A label wider than its rectangle (a long word on a small button) is shrunk to fit it.
-      st.whiteSpace = 'nowrap';
-      if (el.scrollWidth > w + 1) st.fontSize = (Math.max(v[at + 13], 1) * w / el.scrollWidth).toFixed(1) + 'px';
-      st.whiteSpace = '';
+      // The page's settings sheet has the Reset button; the game's own stays out of sight.
+      if (name === 'Label' && text === 'Reset') cls += ' moved';
+      if (el.textContent !== text) el.textContent = text;
+      set('color', rgba(v, at + 5));
+      set('background', 'none');
+      // A label wider than its rectangle (a long word on a small button) is shrunk to fit it,
+      // measured on a canvas rather than read back from the page's layout.
+      const size = Math.max(v[at + 13], 1);
+      const wide = this.textWidth(text, size);
+      set('fontSize', (wide > w + 1 ? size * w / wide : size).toFixed(1) + 'px');
     } else {
-      this.paintImage(el, v, at, name, names[v[at + 11]] ?? '', control >= 0 && v[s.controls + CONTROL * control] === 2);
+      this.paintImage(el, set, v, at, name, names[v[at + 11]] ?? '', c >= 0 && v[c] === 2);
     }
-    if (control >= 0) {
-      const c = s.controls + CONTROL * control;
+    if (c >= 0) {
       cls += ' press';
       if (v[c] === 2 && v[c + 1] === 0) cls += ' off';
       if (v[c + 2] === 0) cls += ' disabled';
@@ -100,57 +114,75 @@ export class Hud {
       el.dataset.controlName = names[v[c + 3]] ?? '';
       el.setAttribute('role', v[c] === 2 ? 'switch' : 'button');
       if (v[c] === 2) el.setAttribute('aria-checked', v[c + 1] === 1 ? 'true' : 'false');
-    } else {
+      else el.removeAttribute('aria-checked');
+    } else if (el.dataset.control !== undefined) {
+      // A reused element keeps nothing of the control it showed before.
       delete el.dataset.control;
+      delete el.dataset.controlName;
       el.removeAttribute('role');
+      el.removeAttribute('aria-checked');
     }
-    el.className = cls;
+    if (el.className !== cls) el.className = cls;
   }
 
-  controlKey(v, s, control) {
-    const c = s.controls + CONTROL * control;
-    return `|${v[c]},${v[c + 1]},${v[c + 2]}`;
+  // The width of `text` (its longest line) in the interface's bold font at `size` px.
+  textWidth(text, size) {
+    const key = size + '|' + text;
+    const known = this.widths.get(key);
+    if (known !== undefined) return known;
+    if (!this.measure) {
+      this.measure = document.createElement('canvas').getContext('2d');
+      this.family = getComputedStyle(this.root).fontFamily || 'sans-serif';
+    }
+    this.measure.font = `700 ${size}px ${this.family}`;
+    let most = 0;
+    for (const line of text.split('\n')) most = Math.max(most, this.measure.measureText(line).width);
+    if (this.widths.size > 2000) this.widths.clear();  // counting texts make many; keep it small
+    this.widths.set(key, most);
+    return most;
   }
 
   // Images are drawn from their colours: no art is shipped. A filled image shows its fill amount;
   // a procedural image has its rounded corners, border and gradient; a toggle's image names it.
-  paintImage(el, v, at, name, sprite, isToggle) {
-    const st = el.style;
+  paintImage(el, set, v, at, name, sprite, isToggle) {
     const color = rgba(v, at + 5);
-    el.dataset.sprite = sprite;
+    if (el.dataset.sprite !== sprite) el.dataset.sprite = sprite;
     const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
     const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
-    st.borderRadius = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
-    st.border = border > 0 ? `${border}px solid ${color}` : 'none';
+    const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
+    set('borderRadius', look ? look.radius ?? '0' : corner);
+    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
     if (gradient >= 0) {
       const from = rgba(v, at + 18), to = rgba(v, at + 22);
-      st.background = gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`;
+      set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
     } else {
-      st.background = border > 0 ? 'none' : look ? look.background : color;
+      set('background', border > 0 ? 'none' : look ? look.background : color);
     }
     if (look) {
-      st.borderRadius = look.radius ?? '0';
-      st.opacity = String(Math.min(Math.max(v[at + 8], 0), 1));
+      set('opacity', String(Math.min(Math.max(v[at + 8], 0), 1)));
     } else {
-      st.opacity = '';
+      set('opacity', '');
     }
     const fill = v[at + 9], mode = v[at + 10];
     const type = Math.floor(mode / 4), method = mode % 4;
     if (type === FillType.Filled && fill < 1) {
       const cut = ((1 - fill) * 100).toFixed(2) + '%';
       const deg = (fill * 360).toFixed(1);
-      st.clipPath = method === 0 ? `inset(0 ${cut} 0 0)` : method === 1 ? `inset(${cut} 0 0 0)` : '';
-      st.maskImage = method === 2 ? `conic-gradient(#000 ${deg}deg, transparent ${deg}deg)` : '';
+      set('clipPath', method === 0 ? `inset(0 ${cut} 0 0)` : method === 1 ? `inset(${cut} 0 0 0)` : '');
+      set('maskImage', method === 2 ? `conic-gradient(#000 ${deg}deg, transparent ${deg}deg)` : '');
     } else {
-      st.clipPath = look?.clip ?? '';
-      st.maskImage = '';
+      set('clipPath', look?.clip ?? '');
+      set('maskImage', '');
     }
+    const label = isToggle ? name.replace(/Toggle$/, '') : '';
+    if (el.dataset.label === label && el.firstChild?.nodeType !== Node.TEXT_NODE) return;
+    el.dataset.label = label;
     el.textContent = '';
     if (isToggle) {
-      const label = document.createElement('span');
-      label.className = 'name';
-      label.textContent = name.replace(/Toggle$/, '');
-      el.appendChild(label);
+      const span = document.createElement('span');
+      span.className = 'name';
+      span.textContent = label;
+      el.appendChild(span);
     }
   }
 
@@ -158,7 +190,7 @@ export class Hud {
     while (this.items.length <= k) {
       const el = document.createElement('div');
       this.root.appendChild(el);
-      this.items.push({ el, key: '' });
+      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, styles: {}, shown: undefined });
     }
     return this.items[k];
   }

@@ -1,4 +1,6 @@
-// The view's float layout, as the engine writes it (apps/web/scene_view.hpp).
+// The view's float layout that this page reads (the game module writes it: apps/web/scene_view.hpp).
+// The module sends its own with its version at start (M.layout()); checkLayout refuses any other.
+export const VERSION = 2;
 export const HEADER = 11;
 export const CAMERA = 12;
 export const BURST = 11;
@@ -9,6 +11,19 @@ export const TEXT_SEPARATOR = '\x1e';
 
 export const Look = { Translucent: 1, Textured: 2 };
 export const Primitive = { Box: 0, Sphere: 1, Cylinder: 2, Capsule: 3, Plane: 4, Quad: 5, FittedBox: 6 };
+export const Pointer = { Hover: 0, Down: 1, Move: 2, Up: 3, Scroll: 4 };
+
+/** Null when the module's layout (parsed M.layout()) is the one this page reads, else why not. */
+export function checkLayout(module) {
+  const page = {
+    version: VERSION, header: HEADER, camera: CAMERA, burst: BURST, label: LABEL, ui: UI, control: CONTROL,
+    textSeparator: TEXT_SEPARATOR, look: Look, primitive: Primitive, pointer: Pointer,
+  };
+  const differs = Object.keys(page).filter((k) => JSON.stringify(page[k]) !== JSON.stringify(module?.[k]));
+  if (differs.length === 0) return null;
+  return `This page reads view layout version ${VERSION}, but the game module sends version ${module?.version} ` +
+         `(${differs.join(', ')} differ): build the page and the module together (./scripts/web.sh).`;
+}
 
 /** Splits one frame's view into its sections (offsets into the array). */
 export function sections(v) {

@@ -1,20 +1,31 @@
-// The page: starts the game's WebAssembly module, runs it at the browser's frame rate, draws its
+// The page: starts the game's WebAssembly module, advances it in fixed frames of 1/60 s, draws its
 // view (3D world, labels, HTML interface) and hands it the pointer and the presses of controls.
-// URL options: ?speed=N plays N frames per drawn frame (1..20); ?seed=N seeds the game; ?fixed
-// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s (tests and benchmarks);
+// URL options: ?speed=N plays N game frames per 1/60 s (1..20); ?seed=N seeds the game; ?fixed
+// stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s, and
+// window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
+// times one frame's parts (tests and benchmarks);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
-import { sections, TEXT_SEPARATOR } from './layout.js';
+import { Interface } from './interface.js';
+import { checkLayout, sections, TEXT_SEPARATOR } from './layout.js';
+import { bindPointer, PointerQueue } from './pointer.js';
 import { Storage } from './storage.js';
 import { World } from './world.js';
+
+const States = { Win: 3, Fail: 4 };
+const STEP_MS = 1000 / 60;
+const STEP_TOLERANCE_MS = 1;
+const MAX_STEPS = 4;
+const TOP_BAR_PX = 60;  // the page's top bar: world labels keep clear of it
 
 const params = new URLSearchParams(location.search);
 const speed = Math.min(Math.max(parseInt(params.get('speed') ?? '1', 10) || 1, 1), 20);
 const seed = Math.max(parseInt(params.get('seed') ?? '1', 10) || 1, 0);
 const fixed = params.has('fixed');
 const autopilot = params.has('autopilot');
+const adsAvailable = !params.has('noads');  // ?noads: a page where no ad can be shown
 
 const page = {
   game: document.getElementById('game'),
@@ -54,47 +65,92 @@ async function boot() {
     onStoreWritten: (path, text) => storage.save(path, text),
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
+    ...(adsAvailable ? { onShowAd: (id) => ui.showAd(id) } : {}),
   }));
+  let ui;
   const world = new World(page.canvas, page.labels, { ground: true });
   const M = await module;
+  const mismatch = checkLayout(JSON.parse(M.layout()));
+  if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
   M.start(seed);
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
 
-  const hud = new Hud(page.hud, (control) => M.press(control));
+  ui = new Interface(page.hud, {
+    press: (control) => M.press(control),
+    download: () => download('ravelio-run.jsonl', M.recording()),
+    adsAvailable,
+  });
+  ui.onAdFinished = (id, earned) => M.adFinished(id, earned);
+  const hud = new Hud(page.hud);
   const effects = new Effects(page.game);
   let width = 0, height = 0;
   const resize = () => {
     width = Math.max(page.game.clientWidth, 1);
     height = Math.max(page.game.clientHeight, 1);
     world.resize(width, height);
+    world.topClear = TOP_BAR_PX;
+    ui.screenHeight = height;
     M.resize(width, height);
   };
   window.addEventListener('resize', resize);
   resize();
-  bindPointer(page.canvas, M, () => height);
+  const input = new PointerQueue(M);
+  bindPointer(page.game, page.canvas, hud, {
+    touch: (kind, id, x, y) => input.push(kind, id, x, y),
+    touched: () => ui.touched(),
+    press: (control, name) => { if (!ui.takes(control, name)) M.press(control); },
+  }, () => height);
 
   let texts = [], textsVersion = -1, names = [], namesVersion = -1;
-  let last = performance.now();
   const draw = (dt) => {
     const v = M.view();  // a fresh view each frame: memory growth moves the buffer
     if (M.textsVersion() !== textsVersion) { textsVersion = M.textsVersion(); texts = M.texts().split(TEXT_SEPARATOR); }
     if (M.namesVersion() !== namesVersion) { namesVersion = M.namesVersion(); names = M.names().split('\n'); }
     const s = sections(v);
+    const state = M.gameState();
+    // World labels give way to the panels over the world: the wheel, a lost level, the settings.
+    world.labelsShown = state !== States.Win && state !== States.Fail && !ui.settingsOpen;
     world.draw(v, s, texts, dt);
     hud.draw(v, s, texts, names, height);
+    ui.draw(v, s, texts, names, dt, state, M.progress());
     effects.play(v, s, texts);
   };
+  // Plays n frames of 1/60 s, the pointer's events of the time spread over them.
+  // While the interface waits (a claimed wheel seen stopping, an ad), the game's frames wait too.
+  const play = (n) => {
+    let waited = 0;
+    for (; waited < n && ui.waiting; ++waited) ui.waited();
+    const m = n - waited;
+    for (let i = 0; i < m; ++i) {
+      input.feed(i, m);
+      M.tick();
+    }
+    input.done(m);
+    if (n > 0) M.buildView();
+  };
+  // The fixed-step clock: the game always advances in frames of 1/60 s, whatever the display's rate:
+  // several per drawn frame on a slow display, none on a fast one, and at most MAX_STEPS to catch up
+  // (a tab back from the background resumes where it was).
+  let owed = 0;
+  const drawnFrame = (ms) => {
+    owed += Math.min(Math.max(ms, 0), 250);
+    let n = Math.floor((owed + STEP_TOLERANCE_MS) / STEP_MS);  // a display's jitter is no missed frame
+    owed -= n * STEP_MS;
+    if (n > MAX_STEPS) { n = MAX_STEPS; owed = 0; }
+    play(n * speed);
+    draw(ms / 1000);
+    api.frames += n * speed;
+  };
+  let last = performance.now();
   const loop = (now) => {
     requestAnimationFrame(loop);  // first: a frame that fails does not stop the game
-    const dt = (now - last) / 1000;
+    const ms = now - last;
     last = now;
-    M.frame(dt, speed);
-    draw(dt);
-    api.frames++;
+    drawnFrame(ms);
   };
-  M.frame(1 / 60, 1);
+  play(1);
   draw(1 / 60);
   api.firstFrameMs = performance.now();
   page.loading.remove();
@@ -102,16 +158,38 @@ async function boot() {
     status: () => JSON.parse(M.status()),
     press: (control) => M.press(control),
     autopilot: (on) => M.autopilot(!!on),
+    // The run so far, as `ravelio play --replay FILE` reads it.
+    recording: () => M.recording(),
+    effects: () => ({ sounds: effects.sounds, vibrations: effects.vibrations }),
     module: M,
   });
   if (fixed) {
     api.frames = 1;
-    // Plays n frames of dt seconds each and draws the last one; returns the time it took (ms).
-    api.step = (n = 1, dt = 1 / 60) => {
+    // Plays n frames of 1/60 s (the pointer's events since the last call spread over them) and draws
+    // the last one; returns the time it took (ms).
+    api.step = (n = 1) => {
       const start = performance.now();
-      for (let i = 0; i < n; ++i) M.frame(dt, 1);
-      draw(dt);
+      play(n);
+      draw(n / 60);
       api.frames += n;
+      return performance.now() - start;
+    };
+    // Plays one frame and draws it; returns the game's frame (engine and view, through the
+    // bindings) and the page's drawing of it (3D world, labels, interface), in ms.
+    api.timedStep = () => {
+      const start = performance.now();
+      play(1);
+      const played = performance.now();
+      draw(1 / 60);
+      api.frames++;
+      return [played - start, performance.now() - played];
+    };
+    // A drawn frame that comes `ms` after the last one, as the display's clock would give it.
+    api.drawnFrame = (ms) => drawnFrame(ms);
+    // Draws the current view once, playing nothing; returns the time the page's drawing took (ms).
+    api.draw = () => {
+      const start = performance.now();
+      draw(1 / 60);
       return performance.now() - start;
     };
     return;
@@ -119,31 +197,14 @@ async function boot() {
   requestAnimationFrame((now) => { last = now; requestAnimationFrame(loop); });
 }
 
-// Fingers and the mouse reach the engine as touches (a mouse drag steers like a finger); a mouse
-// that moves with no button held moves the pointer only. Screen y grows upwards in the engine.
-function bindPointer(canvas, M, height) {
-  const held = new Set();
-  const at = (e) => {
-    const r = canvas.getBoundingClientRect();
-    return [e.clientX - r.left, height() - (e.clientY - r.top)];
-  };
-  canvas.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    canvas.setPointerCapture?.(e.pointerId);
-    held.add(e.pointerId);
-    M.pointer(1, e.pointerId, ...at(e));
-  });
-  canvas.addEventListener('pointermove', (e) => {
-    M.pointer(held.has(e.pointerId) ? 2 : 0, e.pointerId, ...at(e));
-  });
-  const up = (e) => {
-    if (!held.delete(e.pointerId)) return;
-    M.pointer(3, e.pointerId, ...at(e));
-  };
-  canvas.addEventListener('pointerup', up);
-  canvas.addEventListener('pointercancel', up);
-  canvas.addEventListener('wheel', (e) => { e.preventDefault(); M.pointer(4, 0, 0, -e.deltaY / 100); }, { passive: false });
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+function download(name, text) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'application/x-ndjson' }));
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
 boot().catch((e) => {

@@ -1,6 +1,7 @@
 // Saved progress: the engine keeps its store in /data; this keeps a copy of every file there in
 // localStorage and puts it back at the next visit. Missing or full storage is shown, and the game
-// goes on with its progress in memory (a failed copy is retried).
+// goes on with its progress in memory (a failed copy is retried). Storage that can be read but not
+// written (full) still gives back what was saved before.
 const PREFIX = 'ravelio:';
 const RETRY_MS = 5000;
 
@@ -11,12 +12,20 @@ export class Storage {
     this.retry = 0;
     try {
       this.ls = window.localStorage;
+      this.ls.length;  // a blocked storage throws on its first use
+    } catch (e) {
+      this.ls = null;
+      show('Progress cannot be saved in this browser (storage is not available). You can keep playing.');
+      return;
+    }
+    try {
       const probe = PREFIX + 'probe';
       this.ls.setItem(probe, '1');
       this.ls.removeItem(probe);
     } catch (e) {
-      this.ls = null;
-      show('Progress cannot be saved in this browser (storage is not available). You can keep playing.');
+      // Full: what is there is read as usual, and every save is tried (and retried) all the same,
+      // as space may come free.
+      show('New progress cannot be saved: the browser\'s storage is full. Your saved progress is loaded; you can keep playing.');
     }
   }
 

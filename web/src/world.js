@@ -128,6 +128,8 @@ export class World {
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
 
     this.labels = [];
+    this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
+    this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
     this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
     this.s = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
     this.time = 0;
@@ -262,15 +264,16 @@ export class World {
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
       const el = this.label(k);
+      if (!this.labelsShown) { hide(el); continue; }
       this.a.set(v[at], v[at + 1], v[at + 2]);
       const depth = -this.b.copy(this.a).applyMatrix4(cam.matrixWorldInverse).z;
       this.a.project(cam);
       if (depth <= cam.near || Math.abs(this.a.x) > 1.2 || Math.abs(this.a.y) > 1.2) {
-        el.style.display = 'none';
+        hide(el);
         continue;
       }
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (px < 4) { el.style.display = 'none'; continue; }
+      if (px < 4) { hide(el); continue; }
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
       let size = Math.min(px, this.height * MAX_LABEL_SCREEN);
       const text = texts[v[at + 8]] ?? '';
@@ -278,21 +281,32 @@ export class World {
       // its width is estimated from its longest line, without a layout pass per label.
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, widthPx / (CHAR_WIDTH * longestLine(text)));
-      if (size < 4) { el.style.display = 'none'; continue; }
-      if (el.textContent !== text) el.textContent = text;
-      el.style.display = '';
-      el.style.fontSize = size.toFixed(1) + 'px';
-      el.style.color = rgba(v, at + 4);
-      const x = ((this.a.x + 1) / 2) * this.width, y = ((1 - this.a.y) / 2) * this.height;
-      el.style.transform = `translate(${x.toFixed(1)}px, ${y.toFixed(1)}px) translate(-50%, -50%)`;
+      if (size < 4) { hide(el); continue; }
+      // Only what changed is written: each write of a style costs the browser a style pass.
+      const last = el.last;
+      if (last.text !== text) { el.textContent = text; last.text = text; }
+      if (last.hidden) { el.style.display = ''; last.hidden = false; }
+      const fontSize = size.toFixed(1);
+      if (last.fontSize !== fontSize) { el.style.fontSize = fontSize + 'px'; last.fontSize = fontSize; }
+      if (!sameColour(last.colour, v, at + 4)) { el.style.color = rgba(v, at + 4); last.colour = [v[at + 4], v[at + 5], v[at + 6], v[at + 7]]; }
+      const centre = ((1 - this.a.y) / 2) * this.height;
+      if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
+      // Whole pixels: a label that moves less than one is not written again.
+      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
+      if (last.x !== x || last.y !== y) {
+        el.style.transform = `translate(${x}px, ${y}px) translate(-50%, -50%)`;
+        last.x = x;
+        last.y = y;
+      }
     }
-    for (let k = s.labelCount; k < this.labels.length; ++k) this.labels[k].style.display = 'none';
+    for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
   }
 
   label(k) {
     while (this.labels.length <= k) {
       const el = document.createElement('div');
       el.className = 'label';
+      el.last = { hidden: false };
       this.labelLayer.appendChild(el);
       this.labels.push(el);
     }
@@ -301,6 +315,13 @@ export class World {
 }
 
 function fract(x) { return x - Math.floor(x); }
+
+function hide(el) {
+  if (el.last.hidden) return;
+  el.style.display = 'none';
+  el.last.hidden = true;
+}
+const sameColour = (c, v, at) => c !== undefined && c[0] === v[at] && c[1] === v[at + 1] && c[2] === v[at + 2] && c[3] === v[at + 3];
 
 const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on average
 function longestLine(text) {

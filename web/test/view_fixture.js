@@ -1,8 +1,10 @@
 // A page that draws a hand-made view with the page's own World and Hud: one shape of each kind the
-// test looks for, a beam, a burst, a label, a text and a button. window.fixture reads pixels back.
+// test looks for, a beam, a burst, a label, a text and a button. window.fixture reads pixels back
+// and keeps the presses and touches that the pointer hands to the game.
 import { PerspectiveCamera, Vector3 } from 'three';
 import { Hud } from '../src/hud.js';
 import { CAMERA, HEADER, sections, UI } from '../src/layout.js';
+import { bindPointer } from '../src/pointer.js';
 import { World } from '../src/world.js';
 
 const W = 390, H = 844;
@@ -38,14 +40,18 @@ const game = document.getElementById('game');
 game.style.width = W + 'px';
 const world = new World(document.getElementById('view'), document.getElementById('labels'));
 world.resize(W, H);
-const presses = [];
-const hud = new Hud(document.getElementById('hud'), (c) => presses.push(c));
+const presses = [], touches = [];
+const hud = new Hud(document.getElementById('hud'));
+// The game's side of the pointer: what reaches it is kept for the test.
+bindPointer(game, document.getElementById('view'), hud,
+            { press: (c) => presses.push(c), touch: (kind, id, x, y) => touches.push([kind, x, y]), touched: () => {} },
+            () => H);
 const s = sections(view);
 const draw = () => { world.draw(view, s, ['x2'], 1 / 60); hud.draw(view, s, ['x2'], ['StartButton'], H); };
 draw();
 
 window.fixture = {
-  presses,
+  presses, touches,
   end: s.end, length: view.length,
   /** The pixel (r, g, b) where the world point lands, read right after drawing. */
   pixelAt(x, y, z) {

@@ -55,6 +55,10 @@ try {
         turned.map(Math.round).join());
   await page.touchscreen.tap(195, 844 - 80);
   check('a press on a control reaches the game', (await page.evaluate(() => window.fixture.presses)).join() === '0');
+  // Beside the button the touch is the game's, even where the browser moves the touch onto it.
+  await page.touchscreen.tap(95 - 6, 844 - 80);
+  const got = await page.evaluate(() => ({ presses: window.fixture.presses.join(), touches: window.fixture.touches.map((t) => t[0]).join() }));
+  check('a tap just beside a control is a touch of the game', got.presses === '0' && got.touches === '1,3', JSON.stringify(got));
   await page.screenshot({ path: join(artifacts, 'view-fixture.png') });
   check('no errors in the console', errors.length === 0, errors.join(' | '));
 } finally {

@@ -4,7 +4,9 @@
 // protocol, saved progress across a reload, missing and full storage, no console errors, and the
 // one-file export from file://, and the level played to the success panel and a purchase in the shop.
 // Gameplay runs with ?fixed: the test plays frames of 1/60 s itself instead of waiting on the clock.
-import { mkdirSync, statSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch, open, ready, status } from './browser.mjs';
@@ -38,6 +40,12 @@ async function tap(page, cdp, x, y) {
   await step(page, 2);
 }
 
+// The shop's cards on screen: their centres and edges, left to right.
+const shopCards = (page) => page.$$eval('#hud [data-control]', (els) => els
+  .filter((e) => / Button$/.test(e.dataset.controlName) && e.style.display !== 'none')
+  .map((e) => { const r = e.getBoundingClientRect(); return { name: e.dataset.controlName, x: r.left + r.width / 2, y: r.top + r.height / 2, left: r.left, right: r.right }; })
+  .sort((p, q) => p.x - q.x));
+
 async function drag(page, cdp, from, to, moves = 12) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from[0], y: from[1] }] });
   await step(page, 1);
@@ -52,6 +60,19 @@ async function drag(page, cdp, from, to, moves = 12) {
 }
 
 // Presses the first interactable control whose object's name, or a text drawn on it, matches.
+// Taps the first visible element of the game's interface named `name` as a player would.
+async function pressVisible(page, name) {
+  const at = await page.$$eval(`.ui[data-name="${name}"]`, (els) => {
+    const e = els.find((x) => x.style.display !== 'none' && x.getClientRects().length);
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  });
+  if (!at) return false;
+  await page.touchscreen.tap(...at);
+  return true;
+}
+
 async function pressNamed(page, pattern) {
   const all = await controls(page);
   const texts = await page.$$eval('.ui.text[data-control]', (els) => els.map((e) => [Number(e.dataset.control), e.textContent]));
@@ -61,6 +82,39 @@ async function pressNamed(page, pattern) {
   await page.evaluate((c) => window.ravelio.press(c), found.control);
   await step(page, 2);
   return found;
+}
+
+// The on-screen rectangles of the texts a player reads: the interface's (the game's and the page's
+// own) and the world's labels, each the box of its glyphs, for those that are visible.
+const textBoxes = (page) => page.evaluate(() => {
+  const boxes = [];
+  const visible = (el) => { const st = getComputedStyle(el); return st.display !== 'none' && st.visibility !== 'hidden' && Number(st.opacity) > 0.05 && el.getClientRects().length > 0; };
+  const add = (el, kind) => {
+    for (const node of el.childNodes) {
+      if (node.nodeType !== Node.TEXT_NODE || !node.textContent.trim()) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const r = range.getBoundingClientRect();
+      if (r.width > 0 && r.height > 0) boxes.push({ kind, text: node.textContent.trim(), left: r.left, top: r.top, right: r.right, bottom: r.bottom });
+    }
+  };
+  for (const el of document.querySelectorAll('#hud *')) if (visible(el) && !el.closest('.ad')) add(el, 'ui');
+  for (const el of document.querySelectorAll('#labels .label')) if (visible(el)) add(el, 'world');
+  return boxes;
+});
+// Pairs of texts that overlap by more than a pixel or two; world labels among themselves are the
+// scene's own drawing, not the interface's, and are counted apart.
+function overlaps(boxes) {
+  const hits = [], world = [];
+  for (let i = 0; i < boxes.length; ++i) {
+    for (let j = i + 1; j < boxes.length; ++j) {
+      const a = boxes[i], b = boxes[j];
+      const w = Math.min(a.right, b.right) - Math.max(a.left, b.left), h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      if (w <= 2 || h <= 2) continue;
+      (a.kind === 'world' && b.kind === 'world' ? world : hits).push(`"${a.text}" / "${b.text}"`);
+    }
+  }
+  return { hits, world };
 }
 
 const server = await serve(dist);
@@ -80,13 +134,43 @@ try {
     await context.close();
   }
 
+  // --- steering at any display rate: the game advances in frames of 1/60 s -------------------
+  {
+    const moved = {};
+    for (const hz of [30, 60, 120]) {
+      const { context: c, page: p } = await open(browser, server.url + '?fixed', errors);
+      await ready(p, 1);
+      const d = await c.newCDPSession(p);
+      await tap(p, d, 195, 560);
+      const x0 = (await status(p)).playerX;
+      // Chromium hands moves on at its own next frame: wait for it, then draw the page's frame.
+      const frame = () => p.evaluate((ms) => new Promise(requestAnimationFrame).then(() => window.ravelio.drawnFrame(ms)), 1000 / hz);
+      // A third of the screen's width in half a second, one finger event per drawn frame.
+      await d.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 130, y: 600 }] });
+      await frame();
+      for (let i = 1; i <= hz / 2; ++i) {
+        await d.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: 130 + 130 * i / (hz / 2), y: 600 }] });
+        await frame();
+      }
+      await d.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      for (let i = 0; i < hz / 15; ++i) await frame();  // the last events reach the game's next frames
+      moved[hz] = (await status(p)).playerX - x0;
+      await c.close();
+    }
+    check('the same drag moves the hand as far at 30, 60 and 120 drawn frames a second',
+          Math.abs(moved[30] - moved[60]) <= 0.01 && Math.abs(moved[120] - moved[60]) <= 0.01, JSON.stringify(moved));
+    check('a drag of a third of the screen\'s width steers one lane (1.5 units)', Math.abs(moved[60] - 1.5) <= 0.05, `${moved[60]}`);
+  }
+
   // --- play: tap, drag, the level with its cameras, the spin wheel, the shop -------------------
   const { context, page } = await open(browser, server.url + '?fixed', errors);
   await ready(page, 1);
   const cdp = await context.newCDPSession(page);
   const shot = async (name) => {
     await page.screenshot({ path: join(artifacts, `${name}.png`) });
-    console.log(`screenshot: ${join(artifacts, name + '.png')}`);
+    const { hits, world } = overlaps(await textBoxes(page));
+    check(`${name}: no interface text overlaps another text`, hits.length === 0, hits.join('; '));
+    console.log(`screenshot: ${join(artifacts, name + '.png')}${world.length ? ` (world labels over each other: ${world.join('; ')})` : ''}`);
   };
   const view = () => page.evaluate(() => {
     const v = window.ravelio.module.view();
@@ -95,11 +179,14 @@ try {
   let s = await status(page);
   check('the game has levels', s.levels > 0, `${s.levels} levels`);
   check('before the start the follow camera places the view', s.camera === 'FollowCamera', `camera ${s.camera}`);
+  check('the first screen shows how to play', await page.$eval('.hint', (h) => h.classList.contains('shown') && /Drag to steer/.test(h.textContent)));
+  check('the top bar shows the level and the purse', /Level 1/.test(await page.$eval('.topbar', (b) => b.textContent)));
   await shot('start');
 
   await tap(page, cdp, 195, 560);
   s = await status(page);
   check('a tap starts the level', s.state === States.Tutorial || s.state === States.OnGame, `state ${s.state}`);
+  check('the hint is gone once the player has touched', await page.$eval('.hint', (h) => !h.classList.contains('shown')));
 
   const x0 = s.playerX;
   await drag(page, cdp, [120, 600], [300, 600]);
@@ -114,7 +201,7 @@ try {
   await page.evaluate(() => window.ravelio.autopilot(true));
   const cameras = new Set();
   const misplaced = [];
-  let beams = false, finish = false;
+  let beams = false, finish = false, midway = false;
   for (let i = 0; i < 4 * 240 && !s.success; ++i) {
     await step(page, 15);
     s = await status(page);
@@ -124,7 +211,14 @@ try {
       const [, py, pz] = s.player, [, cy, cz] = v.camera;
       if (!(cy > py + 2 && cz < pz - 2)) misplaced.push(`camera ${v.camera.map((x) => x.toFixed(1))} hand ${s.player.map((x) => x.toFixed(1))}`);
     }
-    if (!beams && v.lines > 0 && s.camera === 'FollowCamera') { beams = true; await shot('run-beams'); }
+    if (!beams && v.lines > 0 && s.camera === 'FollowCamera') { beams = true; await shot('gates'); }
+    const progress = await page.evaluate(() => window.ravelio.module.progress());
+    if (!midway && progress > 0.45 && s.camera === 'FollowCamera') {
+      midway = true;
+      const bar = await page.$eval('.topbar .progress i', (i) => parseFloat(i.style.width));
+      check('the progress bar follows the hand to the finish', Math.abs(bar - progress * 100) < 2, `${bar}% at ${(progress * 100).toFixed(0)}%`);
+      await shot('mid-run');
+    }
     if (!finish && s.camera === 'FinishCamera') {
       finish = true;
       await step(page, 60);
@@ -137,23 +231,102 @@ try {
   check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
   await page.evaluate(() => window.ravelio.autopilot(false));
   await step(page, 30);
-  await shot('success-wheel');
+  await shot('wheel');
 
-  // Claim the wheel's bonus; the next level's start shows the shop.
+  // Claim the wheel's bonus with a tap: the wheel is seen stopped before the next level comes, and
+  // the bonus counts up into the purse there; the next level's start shows the shop.
   const level = s.level;
-  const claimed = await pressNamed(page, /claim/i);
-  check('the spin wheel\'s claim button takes a press', !!claimed);
+  const purseBefore = s.money;
+  const claim = await page.$eval('[data-control-name="ClaimButton"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+  await tap(page, cdp, ...claim);
+  check('a claim waits while the stopped wheel is seen', (await status(page)).level === level &&
+        await page.$eval('#hud', (h) => h.classList.contains('claiming')));
+  await shot('claim');
   for (let i = 0; i < 20 && s.level === level; ++i) {
     await step(page, 30);
     s = await status(page);
   }
   check('the next level follows the claim', s.level === level + 1, `level ${level} -> ${s.level}`);
-  await step(page, 30);
+  const counting = Number(await page.$eval('.topbar .amount', (a) => a.textContent));
+  check('the bonus counts up into the purse as the next level starts', counting < s.money && counting >= purseBefore,
+        `shown ${counting}, purse ${purseBefore} -> ${s.money}`);
+  await step(page, 60);
+  check('the purse shows the whole bonus after a second', Number(await page.$eval('.topbar .amount', (a) => a.textContent)) === s.money);
+  const recording = await page.evaluate(() => window.ravelio.recording());
+  const claimedMoney = s.money;
   await shot('shop');
-  const money = (await status(page)).money;
-  const bought = await pressNamed(page, /fire ?rate|fire ?range|income/i);
+  check('no element keeps the name of a control it no longer shows',
+        (await page.$$('#hud [data-control-name]:not([data-control])')).length === 0);
+  // The rewarded ad: "FREE" shows a full-screen ad with a countdown; closing it forfeits the reward.
+  const upgradesBefore = (await status(page)).upgrades;
+  const free = await pressVisible(page, 'AdArea');
+  if (free) {
+    await step(page, 2);
+    check('"FREE" shows an ad first', await page.$eval('.ad', (a) => a.classList.contains('shown') && /Reward in/.test(a.textContent)));
+    await page.screenshot({ path: join(artifacts, 'ad.png') });
+    await page.click('.ad .close');
+    await step(page, 5);
+    check('closing the ad forfeits the reward', JSON.stringify((await status(page)).upgrades) === JSON.stringify(upgradesBefore));
+    await pressVisible(page, 'AdArea');
+    await step(page, 60 * 6);
+    await step(page, 5);
+    const after = (await status(page)).upgrades;
+    check('an ad watched to its end grants the upgrade level', Object.keys(after).some((k) => after[k] > upgradesBefore[k]),
+          `${JSON.stringify(upgradesBefore)} -> ${JSON.stringify(after)}`);
+  } else {
+    check('the shop offers "FREE"', false);
+  }
+  // A finger that lands on a card and slides onto the grass buys nothing; a tap on it buys.
+  const cards = await shopCards(page);
+  check('the shop shows its cards', cards.length >= 2, `${cards.length} cards`);
+  let money = (await status(page)).money;
+  await drag(page, cdp, [cards[0].x, cards[0].y], [cards[0].x + 20, cards[0].y - 200]);
   s = await status(page);
-  check('a shop purchase changes the purse', !!bought && s.money < money, `${bought?.name}: ${money} -> ${s.money}`);
+  check('a drag that starts on a shop card buys nothing', s.money === money && s.state === States.PreGame,
+        `money ${money} -> ${s.money}, state ${s.state}`);
+  await tap(page, cdp, cards[0].x, cards[0].y);
+  s = await status(page);
+  check('a tap on a shop card buys', s.money < money && s.state === States.PreGame,
+        `${cards[0].name}: ${money} -> ${s.money}, state ${s.state}`);
+
+  // --- the run recorded in the page replays identically on the command line ------------------
+  const bin = process.env.RAVELIO_BIN;
+  if (bin) {
+    const dir = mkdtempSync(join(tmpdir(), 'ravelio-replay-'));
+    writeFileSync(join(dir, 'run.jsonl'), recording);
+    const out = spawnSync(bin, ['play', '--json', '--replay', join(dir, 'run.jsonl'), '--data-dir', join(dir, 'data'),
+                                '--assets-dir', resolve(dist, '../../../assets')], { encoding: 'utf8' });
+    const line = out.status === 0 ? JSON.parse(out.stdout.trim().split('\n').pop()) : null;
+    check('a run recorded in the page replays identically on the command line', line && line.money === claimedMoney && line.result === 'win',
+          line ? `page purse ${claimedMoney}, replay ${JSON.stringify(line)}` : `exit ${out.status}: ${out.stderr}`);
+    rmSync(dir, { recursive: true, force: true });
+  } else {
+    console.log('skip the command-line replay (RAVELIO_BIN names no ravelio program)');
+  }
+
+  // --- settings: the toggles, the recording, Reset with a confirmation ------------------------
+  await pressNamed(page, /^SettingsButton$/);
+  await step(page, 40);
+  check('the settings sheet opens under the toggles', await page.$eval('.sheet', (e) => e.classList.contains('shown')));
+  const toggles = await page.$$eval('.ui[role="switch"]', (els) => els.map((e) => {
+    const r = e.getBoundingClientRect(), name = e.querySelector('.name');
+    return { w: r.width, h: r.height, label: name?.textContent, fits: name ? name.scrollWidth <= name.clientWidth + 1 : false,
+             state: getComputedStyle(e, '::after').content };
+  }));
+  check('settings toggles are at least 48 px, named in full, with ON or OFF on them',
+        toggles.length >= 2 && toggles.every((t) => t.w >= 48 && t.h >= 48 && t.fits && /ON|OFF/.test(t.state)) &&
+        toggles.some((t) => t.label === 'Vibration'), JSON.stringify(toggles));
+  await shot('settings');
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('.sheet button:nth-child(2)')]);
+  check('the settings sheet saves the run\'s recording', /\.jsonl$/.test(file.suggestedFilename()));
+  const before = await status(page);
+  await page.click('.sheet button:nth-child(1)');
+  check('Reset asks first', await page.$eval('.dialog', (d) => d.classList.contains('shown')));
+  await page.click('.dialog button:not(.yes)');
+  await step(page, 10);
+  check('a cancelled Reset changes nothing', (await status(page)).frame > before.frame && !(await page.$eval('.dialog', (d) => d.classList.contains('shown'))));
+  await pressNamed(page, /^SettingsButton$/);
+  await step(page, 40);
 
   // --- a desktop with a mouse -------------------------------------------------------------------
   {
@@ -193,7 +366,38 @@ try {
         JSON.stringify(after.upgrades) === JSON.stringify(s.upgrades) && Object.values(s.upgrades).some((n) => n > 0),
         `level ${s.level} -> ${after.level}, money ${s.money} -> ${after.money}, ` +
         `upgrades ${JSON.stringify(s.upgrades)} -> ${JSON.stringify(after.upgrades)}`);
+  // Between the cards the view shows: a tap there starts the level like any tap off the controls.
+  await step(page, 30);
+  const [a, b] = await shopCards(page);
+  money = after.money;
+  await tap(page, cdp, (a.right + b.left) / 2, a.y);
+  s = await status(page);
+  check('a tap in the gap between the shop cards starts the level', (s.state === States.Tutorial ||
+        s.state === States.OnGame) && s.money === money, `state ${s.state}, money ${money} -> ${s.money}`);
   await context.close();
+
+  // --- the autopilot plays on from level to level ------------------------------------------------
+  // Switched on from the start, it plays level after level; each new level is built before it looks
+  // at it, so it finds the gates, stone stacks and capsules of every level it reaches.
+  {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed&autopilot', errors);
+    await ready(p, 1);
+    const seen = new Map();  // level -> what the pilot found once the run had begun
+    let st = await status(p);
+    for (let i = 0; i < 4 * 60 * 12 && !seen.has(4); ++i) {
+      await step(p, 15);
+      st = await status(p);
+      const running = st.state === States.Tutorial || st.state === States.OnGame;
+      if (running && !seen.has(st.level) && st.pilotSees) seen.set(st.level, st.pilotSees);
+    }
+    for (const level of [1, 2, 3]) {
+      const s3 = seen.get(level);
+      check(`the page's autopilot reaches level ${level} and sees its track`,
+            !!s3 && s3.gates > 0 && s3.stacks > 0 && s3.capsules > 0,
+            s3 ? `gates ${s3.gates}, stacks ${s3.stacks}, capsules ${s3.capsules}` : `stopped at level ${st.level}`);
+    }
+    await c.close();
+  }
 
   // --- storage that is full or missing --------------------------------------------------------
   for (const [name, says, init] of [
@@ -217,6 +421,28 @@ try {
     const frames = await p.evaluate(() => window.ravelio.frames);
     await step(p, 30);
     check(`${name}: the game goes on`, (await p.evaluate(() => window.ravelio.frames)) > frames);
+    await c.close();
+  }
+
+  // --- storage that was full before the visit: what is saved is still played -----------------
+  {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', errors, {
+      init: () => {
+        if (!localStorage.getItem('ravelio:/data/store.json')) {
+          localStorage.setItem('ravelio:/data/store.json', JSON.stringify({ version: 1, ints: { LastLevel: 3, Money: 777 }, floats: {} }));
+        }
+        Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+      },
+    });
+    const s = await status(p);
+    check('full storage at load: the saved level and purse are played', s.level === 4 && s.money === 777,
+          `level ${s.level}, money ${s.money}`);
+    const said = await p.evaluate(() => window.ravelio.messages);
+    check('full storage at load says that new progress cannot be saved', said.some((m) => /cannot be saved/.test(m)) &&
+          await p.$eval('#message', (m) => m.classList.contains('shown')), said.join(' | '));
+    const frames = await p.evaluate(() => window.ravelio.frames);
+    await step(p, 30);
+    check('full storage at load: the game goes on', (await p.evaluate(() => window.ravelio.frames)) > frames);
     await c.close();
   }
 

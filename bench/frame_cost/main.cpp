@@ -1,9 +1,9 @@
 // ravelio_frame_cost: the cost of a frame of the game in play, built natively and for the browser's
 // engine (run by node), so that the two can be compared on the same frames of the same level (the
-// densest bundled level mid-run, see bench/game_frames.hpp). Prints the engine's frame and the
+// densest bundled level mid-run, see bench/game_frames.hpp; levels numbered from 1). Prints the engine's frame and the
 // view's rebuild apart, in microseconds per frame (the better of three rounds), and the rebuild of
 // the view of a scene of 1000 drawn objects (a heavier load of the same code):
-//   frame cost: <engine> us engine + <view> us view over <frames> frames of level <n> (<build>)
+//   frame cost: <engine> us engine + <view> us view = <sum> us over <frames> frames of level <n>, ...
 //   view of 1000 objects: <view> us per build (<build>)
 #include <algorithm>
 #include <chrono>
@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
 #else
   const char* build = "native";
 #endif
-  std::printf("frame cost: %.3f us engine + %.3f us view over %d frames of level %d, %zu objects (%s)\n",
-              ticking / frames, viewing / frames, frames, game.level() + 1, game.objects(), build);
+  std::printf("frame cost: %.3f us engine + %.3f us view = %.3f us over %d frames of level %d, %zu objects, %zu "
+              "components (%s)\n",
+              ticking / frames, viewing / frames, (ticking + viewing) / frames, frames,
+              bench_support::level_number(game.level()), game.objects(), game.components(), build);
 
   engine::Engine crowd;
   bench_support::build_view_scene(crowd, 1000);
