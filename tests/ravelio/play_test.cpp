@@ -237,8 +237,10 @@ TEST_F(Play, ABadLevelOrderOrLevelIsRefusedBeforeAnythingIsPlayed) {
   // A level that the run does not reach is not its concern; one it reaches after a win is.
   std::ofstream(order, std::ios::trunc) << good_order;
   std::ofstream(level0, std::ios::trunc) << good_level;
+  const auto files = std::distance(fs::directory_iterator(copy / "Levels"), fs::directory_iterator());
   fs::remove(copy / "Levels" / "Level 1.json");
-  fs::copy_file(copy / "Levels" / "Level 11.json", copy / "Levels" / "Level 12.json");  // as many files
+  fs::copy_file(copy / "Levels" / ("Level " + std::to_string(files - 1) + ".json"),
+                copy / "Levels" / ("Level " + std::to_string(files) + ".json"));  // as many files
   const Result one = play();
   EXPECT_EQ(one.code, 0) << one.err;
   const Result two = play({"--levels", "2"}, root / "fresh");
