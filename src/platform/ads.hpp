@@ -56,6 +56,8 @@ class LocalRewardedAd : public RewardedAdProvider {
 
 class RewardedAds : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::RewardedAds;
+ public:
   using Callback = std::function<void(bool earned)>;
 
   /// Starts with a LocalRewardedAd on the engine's clock.

@@ -186,6 +186,8 @@ class Animator : public Component {
 /// Advances every enabled animator in the animation phase, in the order they were first enabled.
 class Animators : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Animators;
+ public:
   explicit Animators(Engine&) {}
   void animation_phase(float dt) override;
 

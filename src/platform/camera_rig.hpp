@@ -50,6 +50,8 @@ class VirtualCamera : public Component {
 
 class CameraBrain : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::CameraBrain;
+ public:
   explicit CameraBrain(Engine& /*engine*/) {}
 
   /// The object that the brain places (the main camera); null stops placing.

@@ -5,11 +5,12 @@
 
 namespace engine {
 
-Component::Component() : id_(detail::Slots::acquire(this)) {}
+// A component takes its handle when it is attached to an object, in that object's world.
+Component::Component() = default;
 
-Component::Component(const Component& other) : id_(detail::Slots::acquire(this)), enabled_(other.enabled_) {}
+Component::Component(const Component& other) : enabled_(other.enabled_) {}
 
-Component::~Component() { detail::Slots::release(id_); }
+Component::~Component() { detail::release(id_); }
 
 Engine* Component::engine() const { return object_ ? object_->engine() : nullptr; }
 
@@ -37,6 +38,10 @@ void Component::invoke(std::function<void()> fn, float delay_seconds) {
   ENGINE_ASSERT(engine(), "invoke on a component outside a scene");
   Engine& e = *engine();
   e.invocations_.push_back({Ref<Component>(*this), e.time().time + delay_seconds, std::move(fn)});
+}
+
+void Component::want_frame_hook(FrameHook hook, bool wanted) {
+  if (Engine* e = engine(); e && !torn_down_) e->set_frame_hook(*this, hook, wanted);
 }
 
 void Component::cancel_invokes() {

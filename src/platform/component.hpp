@@ -5,16 +5,20 @@
 //   on_create       once, when its object is first active in the hierarchy
 //   on_enable/disable on every activation / deactivation of the object or the component
 //   on_start        once, before its first frame call, in the frame in which it is first enabled
-//   on_update, on_physics_step, on_late_update   every frame / physics step / after the updates
+//   on_update, on_physics_step, on_late_update   every frame / physics step / after the updates,
+//                   for classes that declare them (the engine lists a component per hook it declares)
 //   volume, contact and pointer events           from the physics and input facilities
 //   on_destroy      when its destruction takes effect (only if on_create ran)
 // A hook that throws is caught by the engine and logged with the object, component and hook.
 //
 // Every concrete component puts ENGINE_COMPONENT(ClassName) in its body (copying and naming) and
 // lists its reference fields in visit_refs, so that copies of templates can remap them.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/handle.hpp"
@@ -27,6 +31,12 @@ class Object;
 class Collider;
 struct Contact;
 struct Time;
+
+/// The per-frame hooks; the engine keeps one list of components for each.
+enum class FrameHook : std::uint8_t { Update, PhysicsStep, LateUpdate };
+inline constexpr std::size_t kFrameHookCount = 3;
+constexpr std::uint8_t frame_hook_bit(FrameHook h) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(h)); }
+inline constexpr std::uint32_t kNotListed = 0xffffffffu;
 
 /// Visits the reference fields of a component; used to remap references in copies.
 class RefVisitor {
@@ -84,11 +94,11 @@ class Component {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_start() {}
-  // The frame hooks that a class leaves as they are here mark themselves when first called, and the
-  // engine calls them no more (most components have none, and a frame visits every component).
-  virtual void on_update() { unused_hooks_ |= kNoUpdate; }
-  virtual void on_physics_step() { unused_hooks_ |= kNoPhysicsStep; }
-  virtual void on_late_update() { unused_hooks_ |= kNoLateUpdate; }
+  // The engine visits a component in a frame phase only if its class declares that hook (see
+  // FrameHook): most components have none, and a frame then costs them nothing.
+  virtual void on_update() {}
+  virtual void on_physics_step() {}
+  virtual void on_late_update() {}
   virtual void on_destroy() {}
 
   // Physics volumes (the other volume) and solid contacts.
@@ -112,8 +122,20 @@ class Component {
   virtual void visit_refs(RefVisitor& /*v*/) {}
   /// A copy of this component for a template copy (ENGINE_COMPONENT provides it).
   [[nodiscard]] virtual std::unique_ptr<Component> clone() const = 0;
+  /// The frame hooks the class declares (FrameHook bits; ENGINE_COMPONENT provides it).
+  [[nodiscard]] virtual std::uint8_t declared_frame_hooks() const = 0;
+  /// The volume and contact hooks the class declares (bits 0-2: volume enter, stay, exit; 3-5:
+  /// contact enter, stay, exit; ENGINE_COMPONENT provides it). Physics tells only those.
+  [[nodiscard]] virtual std::uint8_t declared_volume_hooks() const = 0;
+  [[nodiscard]] std::uint8_t volume_hooks() const { return volume_hooks_; }
 
  protected:
+  /// Joins or leaves the engine's list for a frame hook that the class declares (a state machine
+  /// whose state has nothing to do in a phase leaves it). Components start in the lists of every
+  /// hook their class declares. Joining keeps creation order; a join made while that phase runs
+  /// takes effect after it.
+  void want_frame_hook(FrameHook hook, bool wanted);
+
   Component();
   /// Copies the settings of `other` (its enabled flag and the derived fields), not its identity.
   Component(const Component& other);
@@ -132,10 +154,29 @@ class Component {
   bool start_queued_ = false;
   bool destroy_called_ = false;  // on_destroy ran or is running
   bool torn_down_ = false;       // forgotten by the engine; its handle is dead
-  std::uint32_t order_ = 0;      // position in the engine's creation-order list
-  static constexpr std::uint8_t kNoUpdate = 1, kNoPhysicsStep = 2, kNoLateUpdate = 4;
-  std::uint8_t unused_hooks_ = 0;  // frame hooks found not overridden (see on_update)
+  std::uint8_t frame_hooks_ = 0;  // FrameHook bits of the lists this component wants to be in
+  std::uint8_t volume_hooks_ = 0;  // declared_volume_hooks(), read once when attached
+  std::uint64_t serial_ = 0;      // creation order in its engine
+  std::array<std::uint32_t, kFrameHookCount> hook_slot_{kNotListed, kNotListed, kNotListed};
 };
+
+namespace detail {
+/// A hook that the class (or a base between it and Component) declares has another member type
+/// than Component's own.
+template <class Member>
+constexpr bool declared_here() {
+  return !std::is_same_v<Member, void (Component::*)()>;
+}
+template <class Member, class Plain>
+constexpr std::uint8_t bit_if_declared(int bit) {
+  return std::is_same_v<Member, Plain> ? 0 : static_cast<std::uint8_t>(1u << bit);
+}
+constexpr std::uint8_t frame_hook_bits(bool update, bool physics_step, bool late_update) {
+  return static_cast<std::uint8_t>((update ? frame_hook_bit(FrameHook::Update) : 0) |
+                                   (physics_step ? frame_hook_bit(FrameHook::PhysicsStep) : 0) |
+                                   (late_update ? frame_hook_bit(FrameHook::LateUpdate) : 0));
+}
+}  // namespace detail
 
 }  // namespace engine
 
@@ -145,6 +186,24 @@ class Component {
   [[nodiscard]] std::string_view type_name() const override { return #ClassName; } \
   [[nodiscard]] std::unique_ptr<::engine::Component> clone() const override {      \
     return std::make_unique<ClassName>(*this);                                     \
+  }                                                                                \
+  [[nodiscard]] std::uint8_t declared_frame_hooks() const override {               \
+    using ::engine::detail::declared_here;                                         \
+    return ::engine::detail::frame_hook_bits(                                      \
+        declared_here<decltype(&ClassName::on_update)>(),                          \
+        declared_here<decltype(&ClassName::on_physics_step)>(),                    \
+        declared_here<decltype(&ClassName::on_late_update)>());                    \
+  }                                                                                \
+  [[nodiscard]] std::uint8_t declared_volume_hooks() const override {              \
+    using ::engine::detail::bit_if_declared;                                       \
+    using OnVolume = void (::engine::Component::*)(::engine::Collider&);           \
+    using OnContact = void (::engine::Component::*)(const ::engine::Contact&);     \
+    return bit_if_declared<decltype(&ClassName::on_volume_enter), OnVolume>(0) |   \
+           bit_if_declared<decltype(&ClassName::on_volume_stay), OnVolume>(1) |    \
+           bit_if_declared<decltype(&ClassName::on_volume_exit), OnVolume>(2) |    \
+           bit_if_declared<decltype(&ClassName::on_contact_enter), OnContact>(3) | \
+           bit_if_declared<decltype(&ClassName::on_contact_stay), OnContact>(4) |  \
+           bit_if_declared<decltype(&ClassName::on_contact_exit), OnContact>(5);   \
   }                                                                                \
                                                                                    \
  private:

@@ -15,12 +15,29 @@ constexpr int kMaxPhysicsStepsPerTick = 10;
 // Due times are sums of float frame durations: compare them with a tolerance far below a frame.
 constexpr double kTimeEpsilon = 1e-6;
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), resources_(config_.assets_dir) {
-  random::seed(config_.seed);
+namespace {
+thread_local Engine* t_current = nullptr;
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), resources_(config_.assets_dir) {
   running_routines_.reserve(16);
+  make_current();
+}
+
+Engine* Engine::current() { return t_current; }
+
+void Engine::make_current() {
+  t_current = this;
+  random::make_current(&random_);
+  detail::set_template_pool(&slots_);
 }
 
 Engine::~Engine() {
+  // The teardown's hooks draw from this engine's source; afterwards the engine that was current
+  // before stays so.
+  Engine* before = t_current;
+  make_current();
   unload_scene();
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
@@ -28,30 +45,157 @@ Engine::~Engine() {
   invocations_.clear();
   graveyard_.clear();
   component_graveyard_.clear();
-  // Services last, newest first: components may have used them until now.
-  while (!services_.empty()) services_.pop_back();
+  // Services last, newest first: components may have used them until now. One that is gone is no
+  // longer found, whatever the others' destructors ask for.
+  for (auto& phase : phases_) {
+    phase.services.clear();
+    phase.joining.clear();
+  }
+  while (!services_.empty()) {
+    ServiceEntry last = std::move(services_.back());
+    services_.pop_back();
+    service_index_.erase(last.type);
+    last.service.reset();
+  }
+  graveyard_.clear();
+  component_graveyard_.clear();
+  if (before && before != this) {
+    before->make_current();
+  } else {
+    t_current = nullptr;
+    random::make_current(nullptr);
+    detail::set_template_pool(nullptr);
+  }
+}
+
+// --- services ---------------------------------------------------------------------------------
+
+void Engine::add_service(std::type_index type, std::unique_ptr<Service> s, ServiceOrder order,
+                         std::uint8_t phases) {
+  Service* ptr = s.get();
+  service_index_.emplace(type, ptr);
+  services_.push_back({type, std::move(s)});
+  for (std::size_t p = 0; p < kServicePhaseCount; ++p) {
+    if (!(phases & (1u << p))) continue;
+    PhaseList& list = phases_[p];
+    if (list.running > 0) {
+      list.joining.emplace_back(order, ptr);
+      continue;
+    }
+    auto at = std::upper_bound(list.services.begin(), list.services.end(), order,
+                               [](ServiceOrder o, const auto& e) { return o < e.first; });
+    list.services.insert(at, {order, ptr});
+  }
+}
+
+// Runs `call` on every service of the phase, in the table's order. A service made while the phase
+// runs takes part from its next run.
+template <class F>
+void Engine::run_phase(ServicePhase phase, F&& call) {
+  PhaseList& list = phases_[static_cast<std::size_t>(phase)];
+  ++list.running;
+  for (std::size_t i = 0; i < list.services.size(); ++i) call(*list.services[i].second);
+  if (--list.running > 0 || list.joining.empty()) return;
+  auto joining = std::move(list.joining);
+  list.joining.clear();
+  for (auto& [order, ptr] : joining) {
+    auto at = std::upper_bound(list.services.begin(), list.services.end(), order,
+                               [](ServiceOrder o, const auto& e) { return o < e.first; });
+    list.services.insert(at, {order, ptr});
+  }
+}
+
+// --- frame hook lists -------------------------------------------------------------------------
+
+// Calls `call` on the listed components that are started and enabled. The count is taken first:
+// components listed by a hook wait for their start (next frame).
+template <class F>
+void Engine::visit(FrameHook hook, const char* name, F&& call) {
+  HookList& list = hook_lists_[static_cast<std::size_t>(hook)];
+  ++list.visiting;
+  const std::size_t n = list.entries.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = list.entries[i].component;
+    if (c && c->started_ && c->live_enabled_) call_hook(*c, name, [&] { call(*c); });
+  }
+  if (--list.visiting > 0 || list.joining.empty()) return;
+  auto joining = std::move(list.joining);
+  list.joining.clear();
+  for (auto& r : joining)
+    if (Component* c = r.get(); c && (c->frame_hooks_ & frame_hook_bit(hook))) list_component(*c, hook);
+}
+
+void Engine::list_component(Component& c, FrameHook hook) {
+  const std::size_t h = static_cast<std::size_t>(hook);
+  if (c.hook_slot_[h] != kNotListed || c.torn_down_) return;
+  HookList& list = hook_lists_[h];
+  auto& entries = list.entries;
+  // The newest component goes at the end, even during a visit (whose count was taken first).
+  if (entries.empty() || entries.back().serial < c.serial_) {
+    c.hook_slot_[h] = static_cast<std::uint32_t>(entries.size());
+    entries.push_back({&c, c.serial_});
+    return;
+  }
+  if (list.visiting > 0) {
+    list.joining.emplace_back(c);
+    return;
+  }
+  // A late join: into its place by creation order; the entries behind it move up one.
+  auto at = std::upper_bound(entries.begin(), entries.end(), c.serial_,
+                             [](std::uint64_t serial, const HookEntry& e) { return serial < e.serial; });
+  const auto index = static_cast<std::size_t>(at - entries.begin());
+  entries.insert(at, {&c, c.serial_});
+  for (std::size_t i = index; i < entries.size(); ++i)
+    if (entries[i].component) entries[i].component->hook_slot_[h] = static_cast<std::uint32_t>(i);
+}
+
+void Engine::unlist_component(Component& c, FrameHook hook) {
+  const std::size_t h = static_cast<std::size_t>(hook);
+  const std::uint32_t slot = c.hook_slot_[h];
+  if (slot == kNotListed) return;
+  HookList& list = hook_lists_[h];
+  list.entries[slot].component = nullptr;
+  list.has_holes = true;
+  c.hook_slot_[h] = kNotListed;
+}
+
+void Engine::set_frame_hook(Component& c, FrameHook hook, bool wanted) {
+  const std::uint8_t bit = frame_hook_bit(hook);
+  if (!(c.declared_frame_hooks() & bit)) return;  // nothing to call
+  c.frame_hooks_ = static_cast<std::uint8_t>(wanted ? (c.frame_hooks_ | bit) : (c.frame_hooks_ & ~bit));
+  if (wanted)
+    list_component(c, hook);
+  else
+    unlist_component(c, hook);
+}
+
+void Engine::compact_hook_lists() {
+  for (std::size_t h = 0; h < kFrameHookCount; ++h) {
+    HookList& list = hook_lists_[h];
+    if (!list.has_holes || list.visiting > 0) continue;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.entries.size(); ++r) {
+      Component* c = list.entries[r].component;
+      if (!c) continue;
+      c->hook_slot_[h] = static_cast<std::uint32_t>(w);
+      list.entries[w++] = list.entries[r];
+    }
+    list.entries.resize(w);
+    list.has_holes = false;
+  }
 }
 
 // --- frame loop -------------------------------------------------------------------------------
 
 void Engine::tick(float dt) {
   ENGINE_ASSERT(!ticking_, "tick() called from inside a tick");
+  make_current();
   ticking_ = true;
   ++time_.frame_count;
   time_.unscaled_delta_time = dt;
   time_.unscaled_time += dt;
   time_.delta_time = dt * time_.time_scale;
   time_.time += time_.delta_time;
-
-  auto each_live = [this](const char* hook, std::uint8_t unused, auto&& call) {
-    // Count taken first: components added by a hook wait for their start (next frame).
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->live_enabled_ && !(c->unused_hooks_ & unused))
-        call_hook(*c, hook, [&] { call(*c); });
-    }
-  };
 
   // 1. Before-first-frame: everything enabled since the last tick, including what the last scene
   //    load built, so that set-up finishes before anything moves.
@@ -69,8 +213,8 @@ void Engine::tick(float dt) {
       ++steps;
       time_.in_physics_step = true;
       time_.delta_time = fixed;
-      each_live("on_physics_step", Component::kNoPhysicsStep, [](Component& c) { c.on_physics_step(); });
-      for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->physics_step(fixed);
+      visit(FrameHook::PhysicsStep, "on_physics_step", [](Component& c) { c.on_physics_step(); });
+      run_phase(ServicePhase::PhysicsStep, [fixed](Service& s) { s.physics_step(fixed); });
       time_.in_physics_step = false;
       time_.delta_time = frame_dt;
     }
@@ -78,21 +222,22 @@ void Engine::tick(float dt) {
   }
 
   // 3. Input: the frame's pointer state and finger events, before the game reads them.
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->input_phase();
+  run_phase(ServicePhase::Input, [](Service& s) { s.input_phase(); });
 
   // 4. Frame hooks, in creation order.
-  each_live("on_update", Component::kNoUpdate, [](Component& c) { c.on_update(); });
+  visit(FrameHook::Update, "on_update", [](Component& c) { c.on_update(); });
 
   // 5. Routines and delayed calls that are due.
   run_routines();
 
   // 6-7. Animation (its events call game receivers), then tweens, which may override what
   //      animation and game code wrote this frame.
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->animation_phase(time_.delta_time);
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->tween_phase(time_.delta_time);
+  const float dt_scaled = time_.delta_time;
+  run_phase(ServicePhase::Animation, [dt_scaled](Service& s) { s.animation_phase(dt_scaled); });
+  run_phase(ServicePhase::Tween, [dt_scaled](Service& s) { s.tween_phase(dt_scaled); });
 
   // 8. After-frame hooks: cameras and followers see the frame's final placements.
-  each_live("on_late_update", Component::kNoLateUpdate, [](Component& c) { c.on_late_update(); });
+  visit(FrameHook::LateUpdate, "on_late_update", [](Component& c) { c.on_late_update(); });
 
   // 9. Last, because code earlier in the frame may still expect the objects to exist.
   end_frame();
@@ -273,18 +418,9 @@ void Engine::end_frame() {
     load_scene_now(index);
   }
 
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->end_of_frame();
+  run_phase(ServicePhase::EndOfFrame, [](Service& s) { s.end_of_frame(); });
 
-  if (components_have_holes_) {
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < components_.size(); ++r) {
-      if (!components_[r]) continue;
-      components_[r]->order_ = static_cast<std::uint32_t>(w);
-      components_[w++] = components_[r];
-    }
-    components_.resize(w);
-    components_have_holes_ = false;
-  }
+  compact_hook_lists();
   graveyard_.clear();
   component_graveyard_.clear();
 }
@@ -297,8 +433,10 @@ void Engine::log_hook_error(Component& c, const char* hook, const char* what) {
 }
 
 void Engine::register_component(Component& c) {
-  c.order_ = static_cast<std::uint32_t>(components_.size());
-  components_.push_back(&c);
+  c.serial_ = next_component_serial_++;
+  c.frame_hooks_ = c.declared_frame_hooks();
+  for (std::size_t h = 0; h < kFrameHookCount; ++h)
+    if (c.frame_hooks_ & (1u << h)) list_component(c, static_cast<FrameHook>(h));
   if (suspended_ > 0)
     awaiting_lifecycle_.push_back(&c);
   else
@@ -358,11 +496,8 @@ void Engine::forget(Component& c) {
   c.torn_down_ = true;
   c.live_enabled_ = false;
   stop_routines(c);
-  detail::Slots::release(c.id_);
-  if (c.order_ < components_.size() && components_[c.order_] == &c) {
-    components_[c.order_] = nullptr;
-    components_have_holes_ = true;
-  }
+  detail::release(c.id_);
+  for (std::size_t h = 0; h < kFrameHookCount; ++h) unlist_component(c, static_cast<FrameHook>(h));
 }
 
 void Engine::teardown(Object& root) {
@@ -390,7 +525,7 @@ void Engine::teardown(Object& root) {
     o.active_in_hierarchy_ = false;
     for (auto& c : o.components_) forget(*c);
     for (auto& ch : o.children_) self(self, *ch);
-    detail::Slots::release(o.id_);
+    detail::release(o.id_);
   };
   forget_tree(forget_tree, root);
 }
@@ -430,10 +565,11 @@ namespace {
 /// Remaps handles of the original tree to those of its copy.
 class RemapVisitor final : public RefVisitor {
  public:
-  std::unordered_map<std::uint32_t, std::pair<HandleId, HandleId>> map;
-  void add(HandleId from, HandleId to) { map.emplace(from.index, std::make_pair(from, to)); }
+  std::unordered_map<std::uint64_t, std::pair<HandleId, HandleId>> map;
+  static std::uint64_t key(HandleId id) { return (std::uint64_t{id.world} << 32) | id.index; }
+  void add(HandleId from, HandleId to) { map.emplace(key(from), std::make_pair(from, to)); }
   void visit(HandleId& id) override {
-    auto it = map.find(id.index);
+    auto it = map.find(key(id));
     if (it != map.end() && it->second.first == id) id = it->second.second;
   }
 };
@@ -465,9 +601,10 @@ void Engine::copy_into(Object& dst, const Object& src, CopyContext& ctx) {
   dst.set_active(src.active_self());
   for (auto& c : src.components()) {
     auto copy = c->clone();
-    ctx.remap.add(c->handle_id(), copy->handle_id());
-    ctx.copies.push_back(copy.get());
-    dst.attach(std::move(copy));
+    Component* made = copy.get();
+    dst.attach(std::move(copy));  // the copy takes its handle in the copy's world here
+    ctx.remap.add(c->handle_id(), made->handle_id());
+    ctx.copies.push_back(made);
   }
   // By index over the count taken first, skipping the copy's own root: a copy made under the original
   // (or one of its descendants) copies the original as it was before the call.
@@ -516,6 +653,8 @@ void Engine::destroy_immediate(Component& component) {
   if (it == o.components_.end()) return;
   component_graveyard_.push_back(std::move(*it));
   o.components_.erase(it);
+  o.volume_hooks_ = 0;
+  for (auto& c : o.components_) o.volume_hooks_ |= c->volume_hooks_;
 }
 
 // --- scenes -----------------------------------------------------------------------------------
@@ -528,7 +667,7 @@ void Engine::load_scene(int index) {
 }
 
 void Engine::unload_scene() {
-  for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->before_scene_unload();
+  run_phase(ServicePhase::BeforeSceneUnload, [](Service& s) { s.before_scene_unload(); });
   // Hooks of the dying scene may make new objects; they die with it (rounds until none is left).
   while (!roots_.empty()) {
     std::vector<Ref<Object>> roots;
@@ -550,6 +689,7 @@ void Engine::unload_scene() {
 void Engine::load_scene_now(int index) {
   auto it = scenes_.find(index);
   ENGINE_ASSERT(it != scenes_.end(), "load_scene_now: no scene registered under this index");
+  make_current();
   unload_scene();
   scene_index_ = index;
   suspend_lifecycle();

@@ -6,7 +6,13 @@
 //   6 animation   7 tweens   8 after-frame hooks   9 end of frame: destructions, scene load, services
 //
 // Facilities such as physics, tweens, input or the store are Services: one instance per engine,
-// made on first use by service<T>(), called in the phases they override.
+// made on first use by service<T>(), called in the phases they override, in the order of the
+// ServiceOrder table below.
+//
+// Each frame phase visits only what asked for it: the engine keeps one list of components per frame
+// hook (those whose class declares the hook; see component.hpp) and one list of services per
+// phase. Lists keep creation order; removals leave holes that are closed at the end of the frame.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,13 +20,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/handle.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
+#include "platform/random.hpp"
 #include "platform/resources.hpp"
 #include "platform/time.hpp"
 
@@ -38,10 +47,61 @@ class Service {
   virtual void before_scene_unload() {}
 };
 
+/// The order in which services run within every phase they take part in, one row per kind (a
+/// service names its row in `static constexpr ServiceOrder kServiceOrder`). Services without a row
+/// run after those listed, in the order of their first use.
+enum class ServiceOrder : std::uint8_t {
+  Input,        // this frame's pointer state, which everything after it in the frame reads
+  EventSystem,  // pointer events from that state
+  RewardedAds,  // advertisements that finished
+  Physics,      // the 3D world tells its events before the 2D world
+  Physics2D,
+  Animators,  // animation events before particles advance
+  ParticleSystems,
+  Tweens,
+  Pool,  // end of frame: copies whose time is up go back first
+  TweenTargetContexts,
+  CameraBrain,  // cameras follow the frame's final placements
+  Prefs,        // the store is written last, with everything the frame changed
+  Unlisted,
+};
+
+/// The phases a service may take part in.
+enum class ServicePhase : std::uint8_t { PhysicsStep, Input, Animation, Tween, EndOfFrame, BeforeSceneUnload };
+inline constexpr std::size_t kServicePhaseCount = 6;
+
+namespace detail {
+template <class T>
+constexpr ServiceOrder service_order() {
+  if constexpr (requires { T::kServiceOrder; })
+    return T::kServiceOrder;
+  else
+    return ServiceOrder::Unlisted;
+}
+template <class Member, class Base>
+constexpr bool overrides() {
+  return !std::is_same_v<Member, Base>;
+}
+/// ServicePhase bits of the phases that T overrides.
+template <class T>
+constexpr std::uint8_t service_phases() {
+  auto bit = [](ServicePhase p) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(p)); };
+  std::uint8_t bits = 0;
+  if (overrides<decltype(&T::physics_step), void (Service::*)(float)>()) bits |= bit(ServicePhase::PhysicsStep);
+  if (overrides<decltype(&T::input_phase), void (Service::*)()>()) bits |= bit(ServicePhase::Input);
+  if (overrides<decltype(&T::animation_phase), void (Service::*)(float)>()) bits |= bit(ServicePhase::Animation);
+  if (overrides<decltype(&T::tween_phase), void (Service::*)(float)>()) bits |= bit(ServicePhase::Tween);
+  if (overrides<decltype(&T::end_of_frame), void (Service::*)()>()) bits |= bit(ServicePhase::EndOfFrame);
+  if (overrides<decltype(&T::before_scene_unload), void (Service::*)()>())
+    bits |= bit(ServicePhase::BeforeSceneUnload);
+  return bits;
+}
+}  // namespace detail
+
 struct EngineConfig {
   std::filesystem::path data_dir;    ///< where the store, analytics and overrides live
   std::filesystem::path assets_dir;  ///< designer data (level files, tables)
-  std::uint64_t seed = 1;            ///< seeds engine::random
+  std::uint64_t seed = 1;            ///< seeds the engine's random source (see engine::random)
 };
 
 class Engine {
@@ -52,6 +112,19 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   [[nodiscard]] const EngineConfig& config() const { return config_; }
+
+  // --- owned state ------------------------------------------------------------------------
+  // Each engine owns its handle slots (its world), its random source and its services, so engines
+  // on different threads share nothing. The engine made, ticked or loading a scene last on a thread
+  // is that thread's current engine: engine::random draws from its source, and templates made on
+  // the thread take their handles from its world.
+  /// The thread's current engine, or null.
+  [[nodiscard]] static Engine* current();
+  /// Makes this engine the thread's current one (tick and scene loads do it themselves).
+  void make_current();
+  /// The world id in the handles of this engine's objects and components.
+  [[nodiscard]] std::uint32_t world() const { return slots_.world(); }
+  [[nodiscard]] random::Source& random_source() { return random_; }
 
   // --- frame loop -------------------------------------------------------------------------
   /// Runs one frame of `dt` real seconds (scaled by the time scale for game time).
@@ -116,17 +189,16 @@ class Engine {
   template <class T>
   T& service() {
     auto it = service_index_.find(typeid(T));
-    if (it != service_index_.end()) return static_cast<T&>(*services_[it->second]);
+    if (it != service_index_.end()) return static_cast<T&>(*it->second);
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
-    service_index_.emplace(typeid(T), services_.size());
-    services_.push_back(std::move(s));
+    add_service(typeid(T), std::move(s), detail::service_order<T>(), detail::service_phases<T>());
     return ref;
   }
   template <class T>
   [[nodiscard]] T* find_service() const {
     auto it = service_index_.find(typeid(T));
-    return it == service_index_.end() ? nullptr : static_cast<T*>(services_[it->second].get());
+    return it == service_index_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
   /// Calls a component hook, catching and logging anything it throws:
@@ -164,6 +236,39 @@ class Engine {
     double due = 0;
   };
 
+  // A list of the components that want one frame hook, in creation order; null entries are holes
+  // left by removals (closed at the end of the frame). Joins made while the list is visited wait in
+  // `joining` until the visit ends.
+  struct HookEntry {
+    Component* component;
+    std::uint64_t serial;
+  };
+  struct HookList {
+    std::vector<HookEntry> entries;
+    std::vector<Ref<Component>> joining;
+    bool has_holes = false;
+    int visiting = 0;
+  };
+  struct PhaseList {
+    std::vector<std::pair<ServiceOrder, Service*>> services;  // by order, then first use
+    std::vector<std::pair<ServiceOrder, Service*>> joining;   // made while the phase runs
+    int running = 0;
+  };
+  struct ServiceEntry {
+    std::type_index type;
+    std::unique_ptr<Service> service;
+  };
+
+  void add_service(std::type_index type, std::unique_ptr<Service> s, ServiceOrder order, std::uint8_t phases);
+  template <class F>
+  void run_phase(ServicePhase phase, F&& call);
+  template <class F>
+  void visit(FrameHook hook, const char* name, F&& call);
+  void list_component(Component& c, FrameHook hook);
+  void unlist_component(Component& c, FrameHook hook);
+  void set_frame_hook(Component& c, FrameHook hook, bool wanted);
+  void compact_hook_lists();
+
   void log_hook_error(Component& c, const char* hook, const char* what);
   // lifecycle plumbing (called by Object and Component)
   void register_component(Component& c);
@@ -192,14 +297,21 @@ class Engine {
   void unload_scene();
   Object& copy_tree(const Object& original, Object* parent);
 
+  // First, so that it outlives every object and component of the engine.
+  detail::SlotPool slots_{this};
   EngineConfig config_;
+  random::Source random_;
   Time time_;
   bool ticking_ = false;
   double physics_accumulator_ = 0;
 
   std::vector<std::unique_ptr<Object>> roots_;
-  std::vector<Component*> components_;  // creation order; null where destroyed (compacted per frame)
-  bool components_have_holes_ = false;
+  // Snapshots of an activation's components and children (nested activations push above the
+  // caller's range), shared so that a steady game's activations allocate nothing.
+  std::vector<Ref<Component>> activation_components_;
+  std::vector<Ref<Object>> activation_children_;
+  std::array<HookList, kFrameHookCount> hook_lists_;
+  std::uint64_t next_component_serial_ = 1;
   std::vector<Ref<Component>> start_queue_;
   int suspended_ = 0;
   std::vector<Component*> awaiting_lifecycle_;
@@ -218,8 +330,9 @@ class Engine {
   int scene_index_ = -1;
 
   Resources resources_;
-  std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, std::size_t> service_index_;
+  std::vector<ServiceEntry> services_;  // first use order; destroyed newest first
+  std::unordered_map<std::type_index, Service*> service_index_;
+  std::array<PhaseList, kServicePhaseCount> phases_;
 };
 
 }  // namespace engine

@@ -60,6 +60,8 @@ class TouchInput : public Component {
 /// Pointer and finger state: one per engine (engine.service<Input>()).
 class Input : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Input;
+ public:
   static constexpr int kButtonCount = 3;
   using ListenerId = std::uint32_t;
   using FingerHandler = std::function<void(const Finger&)>;

@@ -4,7 +4,8 @@
 
 namespace engine::log {
 namespace {
-Capture* g_capture = nullptr;
+// Per thread: an engine on another thread logs into its own thread's capture.
+thread_local Capture* g_capture = nullptr;
 
 const char* prefix(Level level) {
   switch (level) {

@@ -1,8 +1,9 @@
 #pragma once
 // The engine log: messages, warnings and errors.
 // Entries go to stderr unless a Capture is active; a Capture collects them so that tests can read
-// and assert them instead of printing. Captures nest; the innermost one receives the entries.
-// Not thread-safe: the whole engine runs on one frame thread.
+// and assert them instead of printing. Captures nest; the innermost one receives the entries. A
+// capture collects what its own thread logs.
+// An engine runs on one frame thread; engines on different threads log through their own captures.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -7,8 +7,17 @@
 
 namespace engine {
 
+// Scene objects live in their engine's world, template children in their root's, template roots
+// in the world of the thread's current engine.
+detail::SlotPool& Object::world_for(Engine* engine, const Object* parent) {
+  if (engine) return engine->slots_;
+  if (parent)
+    if (detail::SlotPool* p = detail::pool_of(parent->handle_id().world)) return *p;
+  return detail::template_pool();
+}
+
 Object::Object(std::string name, Engine* engine, Object* parent)
-    : name_(std::move(name)), id_(detail::Slots::acquire(this)), engine_(engine), parent_(parent) {
+    : name_(std::move(name)), id_(world_for(engine, parent).acquire(this)), engine_(engine), parent_(parent) {
   active_in_hierarchy_ = parent ? parent->active_in_hierarchy_ : true;
 }
 
@@ -16,7 +25,7 @@ Object::~Object() {
   // Children and components go first, while this object still exists for them.
   children_.clear();
   components_.clear();
-  detail::Slots::release(id_);
+  detail::release(id_);
 }
 
 std::unique_ptr<Object> Object::make_template(std::string name) {
@@ -40,13 +49,13 @@ void Object::refresh_active_in_hierarchy() {
   bool now = active_self_ && (parent_ ? parent_->active_in_hierarchy_ : true);
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
-  // Hooks may change the hierarchy, so walk snapshots and re-check what is still here. The
-  // snapshots share two stacks (nested calls push above the caller's range and pop back), so that
-  // a steady game's activations allocate nothing.
-  // Never destroyed: an engine held in a static may unload its scene after other statics are gone.
-  static auto& component_stack = *new std::vector<Ref<Component>>;
-  static auto& child_stack = *new std::vector<Ref<Object>>;
+  // Hooks may change the hierarchy, so walk snapshots and re-check what is still here. In a scene
+  // the snapshots share the engine's two stacks (nested calls push above the caller's range and pop
+  // back), so that a steady game's activations allocate nothing.
+  std::vector<Ref<Object>> template_children;
+  auto& child_stack = engine_ ? engine_->activation_children_ : template_children;
   if (engine_ && !torn_down_) {
+    auto& component_stack = engine_->activation_components_;
     const std::size_t base = component_stack.size();
     for (auto& c : components_) component_stack.emplace_back(c.get());
     const std::size_t end = component_stack.size();
@@ -233,6 +242,9 @@ void Object::set_position_and_rotation(Vec3 world_position, Quat world_rotation)
 
 void Object::attach(std::unique_ptr<Component> c) {
   c->object_ = this;
+  if (c->id_.null()) c->id_ = world_for(engine_, this).acquire(c.get());
+  c->volume_hooks_ = c->declared_volume_hooks();
+  volume_hooks_ |= c->volume_hooks_;
   Component& ref = *c;
   components_.push_back(std::move(c));
   if (engine_) engine_->register_component(ref);

@@ -120,6 +120,8 @@ class Object {
     return ref;
   }
   [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// The volume and contact hooks that some component of the object declares (see Component).
+  [[nodiscard]] std::uint8_t volume_hooks() const { return volume_hooks_; }
 
   /// First component of type T (a class or any interface) on this object, or null.
   template <class T>
@@ -164,6 +166,7 @@ class Object {
   Object(std::string name, Engine* engine, Object* parent);
 
   void attach(std::unique_ptr<Component> c);
+  static detail::SlotPool& world_for(Engine* engine, const Object* parent);
   void mark_dirty();
   void refresh_active_in_hierarchy();
   template <class T>
@@ -185,6 +188,7 @@ class Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool torn_down_ = false;
+  std::uint8_t volume_hooks_ = 0;
 
   Vec3 local_position_;
   Quat local_rotation_;

@@ -19,10 +19,12 @@
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
+#include "platform/physics_pairs.hpp"
 #include "platform/physics_shapes.hpp"
 
 namespace engine {
 
+using physics_detail::Phase;
 using physics_detail::Separation;
 using physics_detail::WorldShape;
 
@@ -35,6 +37,16 @@ constexpr int kPushPasses = 4;
 
 enum class Where : std::uint8_t { None, Sorted, Long, Moving };
 enum class PairKind : std::uint8_t { Trigger, Contact };
+
+bool axis_aligned_box(const WorldShape& s) {
+  return s.kind == ShapeKind::Box && s.axis[0].y == 0 && s.axis[0].z == 0 && s.axis[1].x == 0 && s.axis[1].z == 0 &&
+         s.axis[2].x == 0 && s.axis[2].y == 0;
+}
+
+// The bit of Component::volume_hooks() for a trigger or contact event of a phase.
+std::uint8_t volume_hook_bit(bool trigger, Phase phase) {
+  return static_cast<std::uint8_t>(1u << (static_cast<unsigned>(phase) + (trigger ? 0u : 3u)));
+}
 
 // Bitwise: a matrix rewritten with the same values counts as unmoved.
 
@@ -69,14 +81,15 @@ struct Physics::State {
     Ref<Object> object;
     Ref<Object> body_object;  // set when the body sits on another object than the volume
     Ref<Rigidbody> body;
-    std::uint64_t serial = 0;  // the volume's
-    bool told = false;
+    const Rigidbody* body_seen = nullptr;  // the body when the refs were taken
   };
-  struct Pair {
+  struct PairData {
     Side a, b;  // a's volume joined before b's
     PairKind kind = PairKind::Trigger;
     Separation sep;  // normal from b towards a
   };
+  using Pairs = physics_detail::PairTracker<PairData>;
+  using Pair = Pairs::Record;
 
   Engine* engine = nullptr;
   Vec3 gravity{0, -9.81f, 0};
@@ -94,11 +107,9 @@ struct Physics::State {
     return (meets[static_cast<std::size_t>(a.layer() & 31)] & layer_bit(b.layer() & 31)) != 0;
   }
 
+  physics_detail::VolumeSlots slots;
   std::vector<Placement> placements;  // by slot, like `volumes`
   std::vector<Volume> volumes;
-  std::vector<std::uint32_t> free_slots;
-  std::uint64_t next_serial = 0;
-  std::size_t live_volumes = 0;
   std::vector<SortedEntry> sorted;
   bool sorted_unsorted = false;
   bool sorted_has_holes = false;
@@ -112,9 +123,7 @@ struct Physics::State {
 
   std::uint64_t query_synced_frame = ~std::uint64_t{0};  // frame of the last refresh made for queries
 
-  std::vector<Pair> previous, current;
-  std::vector<Pair> exits;
-  std::vector<std::size_t> enters, stays;  // into `current`
+  Pairs pairs;
   std::vector<Ref<Component>> receivers;
   std::vector<std::uint32_t> scratch;
   std::vector<Collider*> overlap_out;
@@ -297,7 +306,7 @@ struct Physics::State {
   void test_pair(std::uint32_t i, std::uint32_t j);
   void notify();
   bool eligible(const Pair& p) const;
-  bool tell(Pair& p, bool side_a, int phase);
+  bool tell(Pair& p, bool side_a, Phase phase);
 };
 
 // --- volumes and bodies (components) -------------------------------------------------------------
@@ -450,31 +459,26 @@ LayerMask Physics::default_ray_mask() const { return state_->ray_mask; }
 void Physics::set_default_ray_mask(LayerMask mask) { state_->ray_mask = mask; }
 Triggers Physics::default_ray_triggers() const { return state_->ray_triggers; }
 void Physics::set_default_ray_triggers(Triggers triggers) { state_->ray_triggers = triggers; }
-std::size_t Physics::volume_count() const { return state_->live_volumes; }
-std::size_t Physics::pair_count() const { return state_->previous.size(); }
+std::size_t Physics::volume_count() const { return state_->slots.live(); }
+std::size_t Physics::pair_count() const { return state_->pairs.size(); }
 
 void Physics::add_volume(Collider& c) {
   if (c.physics_) return;
   State& s = *state_;
-  std::uint32_t slot;
-  if (!s.free_slots.empty()) {
-    slot = s.free_slots.back();
-    s.free_slots.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(s.volumes.size());
-    s.volumes.emplace_back();
-    s.placements.emplace_back();
+  const std::uint32_t slot = s.slots.add();
+  if (s.volumes.size() < s.slots.size()) {
+    s.volumes.resize(s.slots.size());
+    s.placements.resize(s.slots.size());
   }
   State::Volume& v = s.volumes[slot];
   v = State::Volume{};
   v.collider = &c;
   v.object = &c.object();
-  v.serial = ++s.next_serial;
+  v.serial = s.slots.serial(slot);
   s.placements[slot] = State::Placement{};
   s.placements[slot].object = &c.object();
   c.physics_ = this;
   c.slot_ = slot;
-  ++s.live_volumes;
   s.refresh(slot, true);
 }
 
@@ -485,8 +489,7 @@ void Physics::remove_volume(Collider& c) {
   s.volumes[c.slot_].collider = nullptr;
   s.volumes[c.slot_].object = nullptr;
   s.placements[c.slot_].object = nullptr;
-  s.free_slots.push_back(c.slot_);
-  --s.live_volumes;
+  s.slots.remove(c.slot_);
   c.physics_ = nullptr;
   c.slot_ = kNoSlot;
 }
@@ -602,13 +605,14 @@ void Physics::physics_step(float fixed_dt) {
   s.integrate(fixed_dt);
   s.sync_all();
   s.push_out();
+  s.pairs.begin();
   s.find_pairs();
   s.notify();
 }
 
 void Physics::before_scene_unload() {
   // The scene goes as a whole: its overlaps end without notifications.
-  state_->previous.clear();
+  state_->pairs.clear();
 }
 
 void Physics::State::integrate(float dt) {
@@ -683,25 +687,37 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   const Volume* a = &vi;
   const Volume* b = &vj;
   if (vj.serial < vi.serial) std::swap(a, b);
-  Separation sep = physics_detail::separation(a->shape, b->shape);
-  if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
-  Pair p;
-  p.kind = trigger ? PairKind::Trigger : PairKind::Contact;
-  p.sep = sep;
+  // Two boxes along the world axes overlap exactly when their bounds do: a trigger pair of them needs
+  // no separation (only contacts use its normal and point).
+  Separation sep;
+  if (trigger && axis_aligned_box(a->shape) && axis_aligned_box(b->shape)) {
+    if (a->lo.x > b->hi.x || b->lo.x > a->hi.x || a->lo.y > b->hi.y || b->lo.y > a->hi.y || a->lo.z > b->hi.z ||
+        b->lo.z > a->hi.z)
+      return;
+  } else {
+    sep = physics_detail::separation(a->shape, b->shape);
+    if (sep.distance > (trigger ? 0.0f : contact_offset)) return;
+  }
+  const PairKind kind = trigger ? PairKind::Trigger : PairKind::Contact;
+  Pair& p = pairs.touch(a->serial, b->serial, static_cast<std::uint8_t>(kind));
+  p.payload.sep = sep;
+  // The record keeps its references from step to step; they are taken anew only for a new pair or
+  // when a volume's body changed.
   auto side = [](Side& sd, const Volume& v) {
-    sd.collider = Ref<Collider>(v.collider);
-    sd.object = Ref<Object>(v.object);
-    sd.body = Ref<Rigidbody>(v.body);
-    sd.serial = v.serial;
-    if (v.body && &v.body->object() != v.object) sd.body_object = Ref<Object>(&v.body->object());
+    if (sd.collider.id().null() || sd.body_seen != v.body) {
+      sd.collider = Ref<Collider>(v.collider);
+      sd.object = Ref<Object>(v.object);
+      sd.body = Ref<Rigidbody>(v.body);
+      sd.body_object = (v.body && &v.body->object() != v.object) ? Ref<Object>(&v.body->object()) : Ref<Object>();
+      sd.body_seen = v.body;
+    }
   };
-  side(p.a, *a);
-  side(p.b, *b);
-  current.push_back(std::move(p));
+  p.payload.kind = kind;
+  side(p.payload.a, *a);
+  side(p.payload.b, *b);
 }
 
 void Physics::State::find_pairs() {
-  current.clear();
   float pad = contact_offset;
   for (std::size_t k = 0; k < moving.size(); ++k) {
     std::uint32_t i = moving[k];
@@ -725,40 +741,49 @@ void Physics::State::find_pairs() {
 }
 
 bool Physics::State::eligible(const Pair& p) const {
-  Collider* a = p.a.collider.get();
-  Collider* b = p.b.collider.get();
+  Collider* a = p.payload.a.collider.get();
+  Collider* b = p.payload.b.collider.get();
   if (!a || !b || !a->is_active_and_enabled() || !b->is_active_and_enabled()) return false;
   if (!layers_meet(a->object(), b->object())) return false;
   bool trigger = a->is_trigger() || b->is_trigger();
-  return trigger == (p.kind == PairKind::Trigger);
+  return trigger == (p.payload.kind == PairKind::Trigger);
 }
 
-// phase: 0 enter, 1 stay, 2 exit. Returns false if the event was dropped (enter and stay only).
-bool Physics::State::tell(Pair& p, bool side_a, int phase) {
-  Side& self = side_a ? p.a : p.b;
-  Side& other = side_a ? p.b : p.a;
-  if (phase != 2 && !eligible(p)) return false;
+// Returns false if the event was dropped (enter and stay only).
+bool Physics::State::tell(Pair& p, bool side_a, Phase phase) {
+  PairData& d = p.payload;
+  Side& self = side_a ? d.a : d.b;
+  Side& other = side_a ? d.b : d.a;
+  const bool trigger = d.kind == PairKind::Trigger;
+  const std::uint8_t hook = volume_hook_bit(trigger, phase);
   Object* targets[2] = {self.object.get(), self.body_object.get()};
+  // A stay that no component of the side listens to costs nothing more (most volumes have none).
+  if (phase == Phase::Stay && !((targets[0] && (targets[0]->volume_hooks() & hook)) ||
+                                (targets[1] && (targets[1]->volume_hooks() & hook))))
+    return true;
+  if (phase != Phase::Exit && !eligible(p)) return false;
   for (Object* target : targets) {
-    if (!target || !target->active_in_hierarchy()) continue;
+    if (!target || !(target->volume_hooks() & hook) || !target->active_in_hierarchy()) continue;
     std::size_t from = receivers.size();
-    for (auto& c : target->components()) receivers.emplace_back(c.get());
+    for (auto& c : target->components())
+      if (c->volume_hooks() & hook) receivers.emplace_back(c.get());
     std::size_t to = receivers.size();
     for (std::size_t r = from; r < to; ++r) {
       Component* c = receivers[r].get();
       if (!c || !c->is_active_and_enabled()) continue;
-      if (phase != 2 && !eligible(p)) {
+      if (phase != Phase::Exit && !eligible(p)) {
         receivers.resize(from);
         return false;
       }
       Collider* other_c = other.collider.get();
       if (!other_c) break;
-      if (p.kind == PairKind::Trigger) {
+      const auto at = static_cast<std::size_t>(phase);
+      if (trigger) {
         static const char* const kNames[] = {"on_volume_enter", "on_volume_stay", "on_volume_exit"};
-        engine->call_hook(*c, kNames[phase], [&] {
-          if (phase == 0)
+        engine->call_hook(*c, kNames[at], [&] {
+          if (phase == Phase::Enter)
             c->on_volume_enter(*other_c);
-          else if (phase == 1)
+          else if (phase == Phase::Stay)
             c->on_volume_stay(*other_c);
           else
             c->on_volume_exit(*other_c);
@@ -772,15 +797,15 @@ bool Physics::State::tell(Pair& p, bool side_a, int phase) {
         Rigidbody* theirs = other.body.get();
         contact.relative_velocity =
             (mine ? mine->velocity() : Vec3{}) - (theirs ? theirs->velocity() : Vec3{});
-        if (phase != 2) {
+        if (phase != Phase::Exit) {
           contact.point_count = 1;
-          contact.points[0] = {p.sep.point, side_a ? p.sep.normal : -p.sep.normal, p.sep.distance};
+          contact.points[0] = {d.sep.point, side_a ? d.sep.normal : -d.sep.normal, d.sep.distance};
         }
         static const char* const kNames[] = {"on_contact_enter", "on_contact_stay", "on_contact_exit"};
-        engine->call_hook(*c, kNames[phase], [&] {
-          if (phase == 0)
+        engine->call_hook(*c, kNames[at], [&] {
+          if (phase == Phase::Enter)
             c->on_contact_enter(contact);
-          else if (phase == 1)
+          else if (phase == Phase::Stay)
             c->on_contact_stay(contact);
           else
             c->on_contact_exit(contact);
@@ -793,61 +818,13 @@ bool Physics::State::tell(Pair& p, bool side_a, int phase) {
 }
 
 void Physics::State::notify() {
-  // Compute: match this step's pairs against the last step's (both sorted by their volumes).
-  // Pairs are ordered by when their volumes joined the world, never by handle values: handles are
-  // shared by every engine of the process and reused, so their order depends on what ran before,
-  // while a run must be the same whatever ran before it in the process.
-  auto by_key = [](const Pair& x, const Pair& y) {
-    return std::make_pair(x.a.serial, x.b.serial) < std::make_pair(y.a.serial, y.b.serial);
-  };
-  std::sort(current.begin(), current.end(), by_key);
-  exits.clear();
-  enters.clear();
-  stays.clear();
-  std::size_t i = 0, j = 0;
-  while (i < previous.size() || j < current.size()) {
-    if (j == current.size() || (i < previous.size() && by_key(previous[i], current[j]))) {
-      exits.push_back(std::move(previous[i++]));
-    } else if (i == previous.size() || by_key(current[j], previous[i])) {
-      enters.push_back(j++);
-    } else {
-      if (previous[i].kind == current[j].kind) {
-        current[j].a.told = previous[i].a.told;
-        current[j].b.told = previous[i].b.told;
-        stays.push_back(j);
-      } else {
-        exits.push_back(std::move(previous[i]));
-        enters.push_back(j);
-      }
-      ++i;
-      ++j;
-    }
-  }
-
-  // Tell: exits, then enters, then stays.
+  // The pair records are ordered by when their volumes joined the world, never by handle values,
+  // so a run is the same whatever the world made and destroyed before it. Exits, then enters, then
+  // stays.
   delivering = true;
-  for (Pair& p : exits) {
-    if (p.a.told) tell(p, true, 2);
-    if (p.b.told) tell(p, false, 2);
-  }
-  for (std::size_t k : enters) {
-    Pair& p = current[k];
-    p.a.told = tell(p, true, 0);
-    if (p.a.told || eligible(p)) p.b.told = tell(p, false, 0);
-  }
-  for (std::size_t k : stays) {
-    Pair& p = current[k];
-    if (p.a.told) tell(p, true, 1);
-    if (p.b.told) tell(p, false, 1);
-  }
+  pairs.tell([this](Pair& p, bool side_a, Phase phase) { return tell(p, side_a, phase); },
+             [this](const Pair& p) { return eligible(p); });
   delivering = false;
-
-  // What the next step compares against: the pairs that some side has heard of.
-  previous.clear();
-  for (Pair& p : current)
-    if (p.a.told || p.b.told) previous.push_back(std::move(p));
-  current.clear();
-  exits.clear();
 }
 
 }  // namespace engine

@@ -280,6 +280,8 @@ struct RayHit {
 /// The 3D physics world of one engine: `engine.service<Physics>()` (or Physics::of(engine)).
 class Physics final : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Physics;
+ public:
   explicit Physics(Engine& engine);
   ~Physics() override;
   Physics(const Physics&) = delete;

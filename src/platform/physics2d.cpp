@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/object.hpp"
+#include "platform/physics_pairs.hpp"
 
 namespace engine {
 
@@ -89,34 +90,34 @@ bool overlap(const Shape2& a, const Shape2& b) {
 }  // namespace
 
 struct Physics2D::State {
-  struct Pair {
-    Ref<Collider2D> a, b;  // a's id < b's
+  struct PairData {
+    Ref<Collider2D> a, b;  // a's volume joined the world before b's
     Ref<Object> a_object, b_object;
-    bool a_told = false, b_told = false;
   };
+  using Pairs = physics_detail::PairTracker<PairData>;
+  using Pair = Pairs::Record;
   Engine* engine = nullptr;
-  std::vector<Collider2D*> volumes;  // null: free slot
-  std::vector<std::uint32_t> free_slots;
-  std::size_t live = 0;
+  physics_detail::VolumeSlots slots;
+  std::vector<Collider2D*> volumes;  // by slot; null: free
   std::vector<Shape2> shapes;
   std::vector<std::uint32_t> order;
-  std::vector<Pair> previous, current, exits;
-  std::vector<std::size_t> enters, stays;
+  Pairs pairs;
   std::vector<Ref<Component>> receivers;
   bool delivering = false;
 
   bool eligible(const Pair& p) const {
-    Collider2D* a = p.a.get();
-    Collider2D* b = p.b.get();
+    Collider2D* a = p.payload.a.get();
+    Collider2D* b = p.payload.b.get();
     return a && b && a->is_active_and_enabled() && b->is_active_and_enabled() &&
            (a->is_trigger() || b->is_trigger());
   }
 
-  // phase: 0 enter, 1 stay, 2 exit. False if the event was dropped.
-  bool tell(Pair& p, bool side_a, int phase) {
+  // False if the event was dropped (enter and stay only).
+  bool tell(Pair& p, bool side_a, physics_detail::Phase phase_kind) {
+    const int phase = static_cast<int>(phase_kind);  // 0 enter, 1 stay, 2 exit
     if (phase != 2 && !eligible(p)) return false;
-    Object* target = (side_a ? p.a_object : p.b_object).get();
-    const Ref<Collider2D>& other = side_a ? p.b : p.a;
+    Object* target = (side_a ? p.payload.a_object : p.payload.b_object).get();
+    const Ref<Collider2D>& other = side_a ? p.payload.b : p.payload.a;
     if (!target || !target->active_in_hierarchy()) return true;
     std::size_t from = receivers.size();
     for (auto& c : target->components()) receivers.emplace_back(c.get());
@@ -180,31 +181,23 @@ Physics2D::~Physics2D() {
 
 Physics2D& Physics2D::of(Engine& engine) { return engine.service<Physics2D>(); }
 
-std::size_t Physics2D::volume_count() const { return state_->live; }
-std::size_t Physics2D::pair_count() const { return state_->previous.size(); }
+std::size_t Physics2D::volume_count() const { return state_->slots.live(); }
+std::size_t Physics2D::pair_count() const { return state_->pairs.size(); }
 
 void Physics2D::add_volume(Collider2D& c) {
   if (c.physics_) return;
   State& s = *state_;
-  std::uint32_t slot;
-  if (!s.free_slots.empty()) {
-    slot = s.free_slots.back();
-    s.free_slots.pop_back();
-    s.volumes[slot] = &c;
-  } else {
-    slot = static_cast<std::uint32_t>(s.volumes.size());
-    s.volumes.push_back(&c);
-  }
+  const std::uint32_t slot = s.slots.add();
+  if (s.volumes.size() < s.slots.size()) s.volumes.resize(s.slots.size());
+  s.volumes[slot] = &c;
   c.physics_ = this;
   c.slot_ = slot;
-  ++s.live;
 }
 
 void Physics2D::remove_volume(Collider2D& c) {
   if (c.physics_ != this) return;
   state_->volumes[c.slot_] = nullptr;
-  state_->free_slots.push_back(c.slot_);
-  --state_->live;
+  state_->slots.remove(c.slot_);
   c.physics_ = nullptr;
   c.slot_ = kNoSlot;
 }
@@ -216,7 +209,7 @@ std::vector<Collider2D*> Physics2D::overlap_point(Vec2 p) const {
   return out;
 }
 
-void Physics2D::before_scene_unload() { state_->previous.clear(); }
+void Physics2D::before_scene_unload() { state_->pairs.clear(); }
 
 void Physics2D::physics_step(float /*fixed_dt*/) {
   State& s = *state_;
@@ -231,7 +224,7 @@ void Physics2D::physics_step(float /*fixed_dt*/) {
   }
   std::sort(s.order.begin(), s.order.end(),
             [&s](std::uint32_t a, std::uint32_t b) { return s.shapes[a].lo.x < s.shapes[b].lo.x; });
-  s.current.clear();
+  s.pairs.begin();
   for (std::size_t x = 0; x < s.order.size(); ++x) {
     std::uint32_t i = s.order[x];
     for (std::size_t y = x + 1; y < s.order.size(); ++y) {
@@ -242,61 +235,27 @@ void Physics2D::physics_step(float /*fixed_dt*/) {
       if (&a->object() == &b->object() || !(a->is_trigger() || b->is_trigger())) continue;
       if (s.shapes[j].lo.y > s.shapes[i].hi.y || s.shapes[j].hi.y < s.shapes[i].lo.y) continue;
       if (!overlap(s.shapes[i], s.shapes[j])) continue;
-      HandleId ia = a->handle_id(), ib = b->handle_id();
-      if (std::tie(ib.index, ib.generation) < std::tie(ia.index, ia.generation)) std::swap(a, b);
-      State::Pair p;
-      p.a = Ref<Collider2D>(a);
-      p.b = Ref<Collider2D>(b);
-      p.a_object = Ref<Object>(&a->object());
-      p.b_object = Ref<Object>(&b->object());
-      s.current.push_back(std::move(p));
+      std::uint64_t sa = s.slots.serial(i), sb = s.slots.serial(j);
+      if (sb < sa) {
+        std::swap(a, b);
+        std::swap(sa, sb);
+      }
+      // Records are kept while the pair overlaps, and told in the order their volumes joined the
+      // world (never by handle values, which depend on what the world made and destroyed before).
+      State::Pair& p = s.pairs.touch(sa, sb, 0);
+      if (p.fresh) {
+        p.payload.a = Ref<Collider2D>(a);
+        p.payload.b = Ref<Collider2D>(b);
+        p.payload.a_object = Ref<Object>(&a->object());
+        p.payload.b_object = Ref<Object>(&b->object());
+      }
     }
   }
-  auto key = [](const State::Pair& p) {
-    HandleId a = p.a.id(), b = p.b.id();
-    return std::make_tuple(a.index, a.generation, b.index, b.generation);
-  };
-  auto less = [&key](const State::Pair& x, const State::Pair& y) { return key(x) < key(y); };
-  std::sort(s.current.begin(), s.current.end(), less);
-  s.exits.clear();
-  s.enters.clear();
-  s.stays.clear();
-  std::size_t i = 0, j = 0;
-  while (i < s.previous.size() || j < s.current.size()) {
-    if (j == s.current.size() || (i < s.previous.size() && less(s.previous[i], s.current[j]))) {
-      s.exits.push_back(std::move(s.previous[i++]));
-    } else if (i == s.previous.size() || less(s.current[j], s.previous[i])) {
-      s.enters.push_back(j++);
-    } else {
-      s.current[j].a_told = s.previous[i].a_told;
-      s.current[j].b_told = s.previous[i].b_told;
-      s.stays.push_back(j);
-      ++i;
-      ++j;
-    }
-  }
-  // Tell: exits, then enters, then stays.
+  // Tell: exits, then enters (both sides), then stays.
   s.delivering = true;
-  for (auto& p : s.exits) {
-    if (p.a_told) s.tell(p, true, 2);
-    if (p.b_told) s.tell(p, false, 2);
-  }
-  for (std::size_t k : s.enters) {
-    auto& p = s.current[k];
-    p.a_told = s.tell(p, true, 0);
-    p.b_told = s.tell(p, false, 0);
-  }
-  for (std::size_t k : s.stays) {
-    auto& p = s.current[k];
-    if (p.a_told) s.tell(p, true, 1);
-    if (p.b_told) s.tell(p, false, 1);
-  }
+  s.pairs.tell([&s](State::Pair& p, bool side_a, physics_detail::Phase phase) { return s.tell(p, side_a, phase); },
+               [](const State::Pair&) { return true; });
   s.delivering = false;
-  s.previous.clear();
-  for (auto& p : s.current)
-    if (p.a_told || p.b_told) s.previous.push_back(std::move(p));
-  s.current.clear();
-  s.exits.clear();
 }
 
 }  // namespace engine

@@ -9,7 +9,8 @@
 //   of them is a trigger and they overlap (touching counts). Both sides are told: every active and
 //   enabled component of each volume's object that implements Trigger2DListener.
 // - The same rules as the 3D volumes otherwise: events are computed in the physics step, then
-//   delivered exits first, then enters, then stays; before each enter or stay the pair is checked
+//   delivered exits first, then enters, then stays, each in the order the pairs' volumes joined the
+//   world (the earlier volume's first); before each enter or stay the pair is checked
 //   again, so a volume disabled, deactivated, destroyed or made solid by a callback gets no further
 //   events; an overlap ends with an exit for sides that heard its enter, for whatever reason (a
 //   destroyed volume ends it silently).
@@ -96,6 +97,8 @@ class CircleCollider2D final : public Collider2D {
 
 /// The 2D trigger world of one engine: `engine.service<Physics2D>()` (or Physics2D::of(engine)).
 class Physics2D final : public Service {
+ public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Physics2D;
  public:
   explicit Physics2D(Engine& engine);
   ~Physics2D() override;

@@ -37,6 +37,8 @@ namespace engine {
 
 class Pool : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Pool;
+ public:
   explicit Pool(Engine& engine);
 
   /// A copy of `original` at a world position and rotation, under `parent` (null: the scene root).

@@ -18,6 +18,7 @@ std::filesystem::path data_dir(const Engine& engine);
 
 class Prefs : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Prefs;
   explicit Prefs(Engine& engine) : engine_(engine), store_(data_dir(engine)) {}
   [[nodiscard]] KeyValueStore& store() { return store_; }
   void end_of_frame() override { store_.frame_ended(engine_.time().unscaled_delta_time); }

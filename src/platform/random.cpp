@@ -2,25 +2,24 @@
 
 namespace engine::random {
 namespace {
-// xoshiro128** seeded through splitmix64: small, fast, well distributed.
-std::uint32_t g_state[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
-
 std::uint32_t rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+
+thread_local Source* t_current = nullptr;
 }  // namespace
 
-void seed(std::uint64_t s) {
-  for (auto& word : g_state) {
+void Source::seed(std::uint64_t s) {
+  for (auto& word : state_) {
     s += 0x9E3779B97F4A7C15ull;
     std::uint64_t z = s;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     word = static_cast<std::uint32_t>(z ^ (z >> 31));
   }
-  if ((g_state[0] | g_state[1] | g_state[2] | g_state[3]) == 0) g_state[0] = 1;
+  if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
 }
 
-std::uint32_t next_u32() {
-  std::uint32_t* s = g_state;
+std::uint32_t Source::next_u32() {
+  std::uint32_t* s = state_;
   std::uint32_t result = rotl(s[1] * 5, 7) * 9;
   std::uint32_t t = s[1] << 9;
   s[2] ^= s[0];
@@ -31,6 +30,19 @@ std::uint32_t next_u32() {
   s[3] = rotl(s[3], 11);
   return result;
 }
+
+void make_current(Source* source) { t_current = source; }
+
+Source& current() {
+  if (t_current) return *t_current;
+  // Trivially destructible state, so a draw during teardown at exit still finds it.
+  thread_local Source own;
+  return own;
+}
+
+void seed(std::uint64_t s) { current().seed(s); }
+
+std::uint32_t next_u32() { return current().next_u32(); }
 
 float value() { return static_cast<float>(next_u32() >> 8) / static_cast<float>((1u << 24) - 1); }
 

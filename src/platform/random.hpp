@@ -1,11 +1,32 @@
 #pragma once
-// The one seedable source of randomness. Deterministic across compilers and platforms for a given
+// The seedable sources of randomness. Deterministic across compilers and platforms for a given
 // seed (own generator and mappings; no std distributions, whose output differs between libraries).
+//
+// Each engine owns a Source. The free functions draw from the thread's current source: that of the
+// engine that was made, ticked or loaded a scene last on this thread (see Engine), else one of the
+// thread's own. So engines on different threads draw from their own sources and play alike.
 #include <cstdint>
 
 #include "platform/math.hpp"
 
 namespace engine::random {
+
+/// One generator (xoshiro128** seeded through splitmix64).
+class Source {
+ public:
+  Source() = default;
+  explicit Source(std::uint64_t seed) { this->seed(seed); }
+  void seed(std::uint64_t seed);
+  std::uint32_t next_u32();
+
+ private:
+  std::uint32_t state_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x12345678u};
+};
+
+/// Makes `source` the thread's current source (null: the thread's own).
+void make_current(Source* source);
+/// The thread's current source.
+[[nodiscard]] Source& current();
 
 void seed(std::uint64_t seed);
 /// Uniform float in [min, max], both ends included.

@@ -254,6 +254,8 @@ class ParticleSystem : public Renderer {
 /// Advances the playing particle systems in the animation phase.
 class ParticleSystems : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::ParticleSystems;
+ public:
   explicit ParticleSystems(Engine&) {}
   void animation_phase(float dt) override;
 

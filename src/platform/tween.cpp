@@ -123,16 +123,6 @@ constexpr std::uint8_t kUnscaled = 4;
 constexpr std::uint8_t kHasComplete = 8;
 constexpr std::uint8_t kHasUpdate = 16;
 
-struct RegistryEntry {
-  Tweens* service = nullptr;
-  std::uint32_t generation = 0;
-};
-// Live services, so that a handle can tell that its engine is gone. Entry 0 stays unused. Never
-// destroyed: an engine held in a static may be torn down after every other static is gone.
-std::vector<RegistryEntry>& registry() {
-  static auto* entries = new std::vector<RegistryEntry>(1);
-  return *entries;
-}
 }  // namespace
 
 namespace detail {
@@ -397,22 +387,9 @@ int oscillation_points(int vibrato, float duration) {
 }
 }  // namespace
 
-Tweens::Tweens(Engine& engine) : engine_(engine) {
-  auto& r = registry();
-  std::size_t i = 1;
-  while (i < r.size() && r[i].service) ++i;
-  if (i == r.size()) r.emplace_back();
-  r[i].service = this;
-  if (++r[i].generation == 0) r[i].generation = 1;
-  registry_index_ = static_cast<std::uint32_t>(i);
-  registry_generation_ = r[i].generation;
-}
+Tweens::Tweens(Engine& engine) : engine_(engine), world_(detail::pool_of(engine.world())) {}
 
-Tweens::~Tweens() {
-  auto& r = registry();
-  r[registry_index_].service = nullptr;
-  if (++r[registry_index_].generation == 0) r[registry_index_].generation = 1;
-}
+Tweens::~Tweens() = default;
 
 TweenSlot& Tweens::slot(std::uint32_t index) const {
   return chunks_[index >> kChunkBits]->slots[index & (kChunkSize - 1)];
@@ -427,23 +404,22 @@ detail::TweenSteps& Tweens::steps(std::uint32_t index) const {
 // --- handle --------------------------------------------------------------------------------------
 
 Tweens* Tweens::resolve(const Tween& t, TweenSlot** out) {
-  auto& r = registry();
-  if (t.service_ == 0 || t.service_ >= r.size()) return nullptr;
-  const RegistryEntry& e = r[t.service_];
-  if (!e.service || e.generation != t.service_generation_) return nullptr;
-  if (t.index_ >= e.service->capacity_) return nullptr;
-  TweenSlot& s = e.service->slot(t.index_);
+  // The handle names its engine's world; the engine finds its tween service (none once it is gone).
+  detail::SlotPool* world = detail::pool_of(t.world_);
+  if (!world || !world->owner()) return nullptr;
+  Tweens* service = world->owner()->find_service<Tweens>();
+  if (!service || t.index_ >= service->capacity_) return nullptr;
+  TweenSlot& s = service->slot(t.index_);
   if (s.generation != t.generation_ || !live(s)) return nullptr;
   *out = &s;
-  return e.service;
+  return service;
 }
 
 Tween Tweens::handle_of(std::uint32_t index) const {
   Tween t;
   t.index_ = index;
   t.generation_ = slot(index).generation;
-  t.service_ = registry_index_;
-  t.service_generation_ = registry_generation_;
+  t.world_ = engine_.world();
   return t;
 }
 
@@ -721,7 +697,7 @@ void Tweens::tween_phase(float dt) {
     // through advance().
     if (s.fast) [[likely]] {
       const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
-      void* target = detail::Slots::get(s.target);
+      void* target = (world_ && s.target.world == world_->world()) ? world_->get(s.target) : detail::resolve(s.target);
       if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) [[likely]] {
         s.pass_time = time;
         // 0 < t < 1 here (at most rounding away from 1 for very long passes).
@@ -759,7 +735,7 @@ void Tweens::advance(std::uint32_t index, float dt) {
   TweenSlot& s = slot(index);
   void* target = nullptr;
   if (!s.target.null()) {
-    target = detail::Slots::get(s.target);
+    target = detail::resolve(s.target);
     if (!target) {
       kill_slot(index);  // the target is gone: stop silently
       return;
@@ -995,7 +971,7 @@ void Tweens::complete_slot(std::uint32_t index) {
   if (!live(s)) return;
   void* target = nullptr;
   if (!s.target.null()) {
-    target = detail::Slots::get(s.target);
+    target = detail::resolve(s.target);
     if (!target) {
       kill_slot(index);
       return;

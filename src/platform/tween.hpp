@@ -157,8 +157,7 @@ class Tween {
   friend class Tweens;
   std::uint32_t index_ = 0;
   std::uint32_t generation_ = 0;
-  std::uint32_t service_ = 0;
-  std::uint32_t service_generation_ = 0;
+  std::uint32_t world_ = 0;  // the engine's world: a handle of an engine that is gone reads dead
 };
 
 namespace detail {
@@ -221,6 +220,8 @@ C& tween_target_cast(void* p) {
 /// The engine's tweens: engine.service<Tweens>() or tweens(engine). Placement tweens have their
 /// object as target. Durations in seconds, distances in world units, angles in degrees.
 class Tweens final : public Service {
+ public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::Tweens;
  public:
   explicit Tweens(Engine& engine);
   ~Tweens() override;
@@ -348,8 +349,7 @@ class Tweens final : public Service {
   void compact();
 
   Engine& engine_;
-  std::uint32_t registry_index_ = 0;
-  std::uint32_t registry_generation_ = 0;
+  detail::SlotPool* world_ = nullptr;  // the engine's, where the targets are found (see handle.hpp)
   std::vector<std::unique_ptr<detail::TweenChunk>> chunks_;
   struct Active {
     detail::TweenSlot* slot;  // chunks never move

@@ -32,6 +32,8 @@ namespace detail {
 /// What the named-property and blend-shape tweens read and write, kept while their tween plays.
 class TweenTargetContexts final : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::TweenTargetContexts;
+ public:
   struct Entry {
     Tween tween;
     Ref<Component> target;

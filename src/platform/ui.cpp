@@ -172,27 +172,15 @@ void Toggle::apply_graphic() {
 
 // === event system ================================================================================
 
-namespace {
-// Never destroyed, like every registry an engine's teardown may reach (see tween.cpp).
-std::vector<EventSystem*>& live_event_systems() {
-  static auto* list = new std::vector<EventSystem*>;
-  return *list;
-}
-}  // namespace
-
 EventSystem::EventSystem(Engine& engine) : engine_(engine), input_(&engine.service<Input>()) {
-  live_event_systems().push_back(this);
   scratch_.reserve(8);
 }
 
-EventSystem::~EventSystem() {
-  auto& list = live_event_systems();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-}
+EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::current() {
-  auto& list = live_event_systems();
-  return list.empty() ? nullptr : list.back();
+  Engine* e = Engine::current();
+  return e ? e->find_service<EventSystem>() : nullptr;
 }
 
 Input& EventSystem::input() const { return *input_; }

@@ -429,13 +429,15 @@ struct UiRaycastHit {
 /// The user-interface event system: one per engine (engine.service<EventSystem>()).
 class EventSystem : public Service {
  public:
+  static constexpr ServiceOrder kServiceOrder = ServiceOrder::EventSystem;
+ public:
   explicit EventSystem(Engine& engine);
   ~EventSystem() override;
   EventSystem(const EventSystem&) = delete;
   EventSystem& operator=(const EventSystem&) = delete;
 
-  /// The most recently made event system that still exists, or null (for code without an engine at
-  /// hand, such as the canvas helpers).
+  /// The event system of the thread's current engine (see Engine::current), or null (for code
+  /// without an engine at hand, such as the canvas helpers).
   [[nodiscard]] static EventSystem* current();
 
   [[nodiscard]] Engine& engine() const { return engine_; }

@@ -34,6 +34,10 @@ class State {
 
   /// The class name without namespace; RAVELIO_STATE provides it.
   [[nodiscard]] virtual std::string_view ClassName() const = 0;
+  /// Which of OnPhysicsStep and OnLateFrame the class declares (kForwardsPhysicsStep,
+  /// kForwardsLateFrame); RAVELIO_STATE provides it. The machine visits those phases only then.
+  [[nodiscard]] virtual unsigned ForwardedFrameHooks() const { return kForwardsPhysicsStep | kForwardsLateFrame; }
+  static constexpr unsigned kForwardsPhysicsStep = 1, kForwardsLateFrame = 2;
 
   /// The state has just become the machine's current state.
   virtual void OnStart() = 0;
@@ -91,6 +95,11 @@ class State {
     ENGINE_ASSERT(typeid(*this) == typeid(Type),                                                    \
                   "a class derived from state " #Type " lacks its own RAVELIO_STATE");              \
     return #Type;                                                                                   \
+  }                                                                                                 \
+  [[nodiscard]] unsigned ForwardedFrameHooks() const override {                                     \
+    using Plain = void (::Ravelio::Tools::States::State::*)();                                      \
+    return (std::is_same_v<decltype(&Type::OnPhysicsStep), Plain> ? 0u : kForwardsPhysicsStep) |    \
+           (std::is_same_v<decltype(&Type::OnLateFrame), Plain> ? 0u : kForwardsLateFrame);         \
   }                                                                                                 \
                                                                                                     \
  private:

@@ -24,6 +24,7 @@ void StateMachine::ChangeState(std::shared_ptr<State> newState) {
   // OnStop may have changed the state: what it left current becomes the previous state.
   previousState = currentState;
   currentState = newState;
+  SyncFrameHooks();
   // `newState` keeps the object alive through OnStart, even if OnStart replaces it at once.
   if (newState) newState->OnStart();
 }
@@ -31,7 +32,18 @@ void StateMachine::ChangeState(std::shared_ptr<State> newState) {
 void StateMachine::RevertState() {
   if (std::shared_ptr<State> stopping = currentState) stopping->OnStop();
   currentState = previousState;
+  SyncFrameHooks();
   if (std::shared_ptr<State> starting = currentState) starting->OnStart();
+}
+
+void StateMachine::SyncFrameHooks() {
+  const State* state = currentState.get();
+  if ((hooksSynced_ && state == hooksFor_) || !engine()) return;
+  hooksSynced_ = true;
+  hooksFor_ = state;
+  const unsigned hooks = state ? state->ForwardedFrameHooks() : 0u;
+  want_frame_hook(engine::FrameHook::PhysicsStep, (hooks & State::kForwardsPhysicsStep) != 0);
+  want_frame_hook(engine::FrameHook::LateUpdate, (hooks & State::kForwardsLateFrame) != 0);
 }
 
 std::optional<std::string> StateMachine::StateName() const {
@@ -44,6 +56,7 @@ std::string StateMachine::CurrentStateName() const { return name_or_empty(curren
 std::string StateMachine::PrevStateName() const { return name_or_empty(previousState); }
 
 void StateMachine::on_update() {
+  SyncFrameHooks();  // also catches a state set without ChangeState
   forward(currentState, [](State& s) { s.OnUpdate(); });
 }
 void StateMachine::on_physics_step() {

@@ -53,6 +53,8 @@ class StateMachine : public engine::Component {
   [[nodiscard]] std::string PrevStateName() const;
 
   // --- engine hooks passed on to the current state --------------------------------------------
+  // The machine is visited in the physics step and after the frame only while its current state
+  // declares OnPhysicsStep / OnLateFrame (it joins and leaves those lists with its state).
   void on_update() final;
   void on_physics_step() final;
   void on_late_update() final;
@@ -76,6 +78,12 @@ class StateMachine : public engine::Component {
   StateMachine() = default;
   /// Copies the component's settings; the copy starts without states.
   StateMachine(const StateMachine& other) : engine::Component(other) {}
+
+ private:
+  /// Joins or leaves the physics-step and after-frame lists as the current state asks.
+  void SyncFrameHooks();
+  const State* hooksFor_ = nullptr;  // the state SyncFrameHooks last looked at
+  bool hooksSynced_ = false;
 };
 
 }  // namespace Ravelio::Tools::States

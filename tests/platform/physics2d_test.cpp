@@ -121,3 +121,37 @@ TEST(Physics2D, PairRuleForTwoDimensionalVolumes) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(&hits[0]->object(), &a);
 }
+
+namespace {
+// The enter order of one pointer meeting five segments made in order, in a fresh engine.
+Lines enter_order(Engine& e) {
+  auto journal = std::make_shared<Lines>();
+  Object& pointer = e.create_object("pointer");
+  pointer.add_component<CircleCollider2D>(3.0f);
+  pointer.add_component<Pointer>(journal);
+  for (int i = 0; i < 5; ++i) e.create_object("s" + std::to_string(i)).add_component<BoxCollider2D>(Vec2{1, 1});
+  e.tick(kDt);
+  return *journal;
+}
+
+TEST(Physics2DOrder, PairsAreToldInTheOrderTheirVolumesJoinedWhateverCameBefore) {
+  const Lines expected{"enter:s0", "enter:s1", "enter:s2", "enter:s3", "enter:s4"};
+  {
+    Engine fresh;
+    EXPECT_EQ(enter_order(fresh), expected);
+  }
+  // Another engine made and destroyed 40 objects, and this one reuses the slots of 40 of its own,
+  // freed in an order that hands them out backwards.
+  Engine other;
+  std::vector<Object*> gone;
+  for (int i = 0; i < 40; ++i) gone.push_back(&other.create_object("gone"));
+  for (Object* o : gone) other.destroy(*o);
+  other.tick(kDt);
+  Engine e;
+  std::vector<Object*> mine;
+  for (int i = 0; i < 40; ++i) mine.push_back(&e.create_object("mine"));
+  for (Object* o : mine) e.destroy(*o);
+  e.tick(kDt);
+  EXPECT_EQ(enter_order(e), expected);
+}
+}  // namespace

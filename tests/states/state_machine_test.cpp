@@ -276,6 +276,41 @@ TEST_F(StateMachineTest, FrameHooksReachTheCurrentStateInFrameOrder) {
   EXPECT_EQ(take(j), (V{"B:OnPhysicsStep", "B:OnUpdate", "B:OnLateFrame"}));
 }
 
+// Declares only the required hooks: the machine leaves the physics-step and after-frame lists
+// while it is current, and joins them again with the next state that declares them.
+class Quiet : public State {
+  RAVELIO_STATE(Quiet)
+ public:
+  explicit Quiet(Journal journal) : journal_(std::move(journal)) {}
+  void OnStart() override {}
+  void OnUpdate() override { journal_->push_back("Q:OnUpdate"); }
+  void OnStop() override {}
+
+ private:
+  Journal journal_;
+};
+
+TEST_F(StateMachineTest, TheMachineVisitsThePhasesItsStateDeclares) {
+  EXPECT_EQ(Quiet(j).ForwardedFrameHooks(), 0u);
+  EXPECT_EQ(idle("A")->ForwardedFrameHooks(), State::kForwardsPhysicsStep | State::kForwardsLateFrame);
+  m.firstState = [this](TestMachine& machine) { machine.ChangeState(std::make_shared<Quiet>(j)); };
+  e.tick(0.02f);
+  EXPECT_EQ(take(j), (V{"Q:OnUpdate"}));
+  m.ChangeState(idle("A"));
+  take(j);
+  e.tick(0.02f);
+  EXPECT_EQ(take(j), (V{"A:OnPhysicsStep", "A:OnUpdate", "A:OnLateFrame"}));
+  // A state set without ChangeState is noticed at the machine's next frame call.
+  m.currentState = std::make_shared<Quiet>(j);
+  e.tick(0.02f);
+  e.tick(0.02f);
+  EXPECT_EQ(take(j), (V{"Q:OnUpdate", "Q:OnUpdate"}));
+  m.ChangeState(move("B"));
+  take(j);
+  e.tick(0.02f);
+  EXPECT_EQ(take(j), (V{"B:OnPhysicsStep", "B:OnUpdate", "B:OnLateFrame"}));
+}
+
 TEST_F(StateMachineTest, PointerHooksMapToTouchHooks) {
   m.ChangeState(idle("A"));
   take(j);
