@@ -2,7 +2,7 @@
 # Installs what the build needs from Debian's packages. As root it installs with apt-get; otherwise
 # it prints the exact command and stops.
 #   --wasm: also em++; --web: also what the browser build needs; --browser: also chromium;
-#   --fuzz: also clang with the libFuzzer runtime.
+#   --fuzz: also clang with the libFuzzer runtime; --plots: also matplotlib (balance.sh --plots).
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libcli11-dev libbenchmark-dev)
 for flag in "$@"; do
@@ -13,6 +13,7 @@ for flag in "$@"; do
       command -v npm > /dev/null || packages+=(npm) ;;
     --browser) packages+=(chromium) ;;  # the browser test
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer's runtime is only recommended by clang
+    --plots) packages+=(python3 python3-matplotlib) ;;  # the balance tool's plots
   esac
 done
 missing=()

@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 
+#include "ravelio/balance.hpp"
 #include "ravelio/level_save.hpp"
 #include "ravelio/options.hpp"
 #include "ravelio/play.hpp"
@@ -171,6 +172,46 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   AddFolders(show_cmd, store.folders, true, false);
   AddFolders(reset_cmd, store.folders, true, false);
 
+  BalanceOptions balance;
+  CLI::App& balance_cmd = *app.add_subcommand(
+      "balance", "play levels with player models on every core and sum up wins, rows, money and time");
+  int bal_levels = 30, bal_seeds = 10;
+  std::vector<std::string> bal_models, bal_economies;
+  CLI::Option* bal_levels_opt = balance_cmd.add_option("--levels", bal_levels, "levels 1..N to play")
+                                    ->transform(WholeNumber(1, 1000))
+                                    ->type_name("N")
+                                    ->capture_default_str();
+  CLI::Option* bal_seeds_opt = balance_cmd.add_option("--seeds", bal_seeds, "seeds 1..S for every model")
+                                   ->transform(WholeNumber(1, 1000))
+                                   ->type_name("S")
+                                   ->capture_default_str();
+  CLI::Option* bal_models_opt =
+      balance_cmd.add_option("--models", bal_models, "steerings: strong, none, lanes, random, late, seeker")
+          ->delimiter(',')
+          ->type_name("LIST");
+  CLI::Option* bal_economies_opt =
+      balance_cmd
+          .add_option("--economies", bal_economies, "economies: buy-claim, nobuy-claim, buy-refuse, nobuy-refuse")
+          ->delimiter(',')
+          ->type_name("LIST");
+  balance_cmd.add_option("--jobs", balance.jobs, "worker processes (default: one per core)")
+      ->transform(WholeNumber(1, 1024))
+      ->type_name("J");
+  balance_cmd.add_option("--attempts", balance.maxAttempts, "lost attempts at a level before a run moves on")
+      ->transform(WholeNumber(1, 100))
+      ->type_name("N")
+      ->capture_default_str();
+  balance_cmd.add_flag("--check", balance.check,
+                       "check the targets of <assets>/Data/Balance.json; exit 1 listing every one missed");
+  balance_cmd.add_option("--json", balance.json, "write the table and every attempt to FILE as JSON")
+      ->type_name("FILE");
+  bool bal_quiet = false;
+  balance_cmd.add_flag("--no-table", bal_quiet, "print no table (the check's lines only)");
+  AddFolders(balance_cmd, balance.folders, false, true);
+  balance_cmd.footer(
+      "Unset levels, seeds, models and economies come from the targets' \"run\" with --check.\n"
+      "Exit codes: 0 success, 1 a target missed or a run failed, 2 bad usage or bad data.");
+
   std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
   try {
     app.parse(reversed);
@@ -187,6 +228,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   play.progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 
   if (play_cmd.parsed()) return RunPlay(play, out, err);
+  if (balance_cmd.parsed()) {
+    if (bal_levels_opt->count()) balance.levels = bal_levels;
+    if (bal_seeds_opt->count()) balance.seeds = bal_seeds;
+    if (bal_models_opt->count()) balance.models = bal_models;
+    if (bal_economies_opt->count()) balance.economies = bal_economies;
+    balance.table = !bal_quiet;
+    balance.progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    return RunBalance(balance, out, err);
+  }
   if (validate_cmd.parsed()) return RunValidate(validate, out, err);
   if (save_cmd.parsed()) return RunLevelSave(level_save, out, err);
   if (show_cmd.parsed()) return RunStoreShow(store, out, err);

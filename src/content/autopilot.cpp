@@ -38,15 +38,22 @@ constexpr float kObstacleMargin = 0.35f;
 constexpr float kHandHalfWidth = 0.5f;
 constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
 constexpr float kLaneStep = 0.25f;
+constexpr float kLateSeconds = 1;       // how late the late player reacts...
+constexpr float kLateSlowdown = 0.5f;   // ...and how much slower it steers
+constexpr float kCapsuleColumns[] = {-2, 0, 2};  // the middles of the finish rows' capsules
 
-// The lateral extent of an object: its root volume, else its position ± half a unit.
+// The lateral extent of an object: its volumes (a gate's sit on its parts), else its position ± half a
+// unit.
 bool Extent(const engine::Object& o, float& lo, float& hi) {
-  if (const auto* c = o.get_component<engine::Collider>(); c && c->enabled()) {
+  bool found = false;
+  for (const auto* c : o.get_components_in_children<engine::Collider>()) {
+    if (!c->enabled()) continue;
     const engine::Bounds b = c->bounds();
-    lo = b.min().x;
-    hi = b.max().x;
-    return true;
+    lo = found ? std::min(lo, b.min().x) : b.min().x;
+    hi = found ? std::max(hi, b.max().x) : b.max().x;
+    found = true;
   }
+  if (found) return true;
   lo = o.position().x - 0.5f;
   hi = o.position().x + 0.5f;
   return true;
@@ -57,10 +64,11 @@ float GateWorth(const Gameplay::Gate::MultiplierGate& gate) {
   using Gameplay::Gate::PowerType;
   if (gate.Data.isLock) return -6;
   switch (gate.Data.Type) {
+    // A faster weapon breaks the finish rows sooner than a longer beam gives time to: fire rate first.
     case PowerType::FIRERATE:
-      return gate.Data.FireRate >= 0 ? 4 + gate.Data.FireRate * 0.05f : -8;
+      return gate.Data.FireRate >= 0 ? 4 + gate.Data.FireRate * 0.15f : -8;
     case PowerType::RANGE:
-      return gate.Data.Range >= 0 ? 3 + gate.Data.Range * 0.05f : -8;
+      return gate.Data.Range >= 0 ? 2 + gate.Data.Range * 0.03f : -8;
     case PowerType::MULTIDAMAGE:
       return 5;
   }
@@ -126,7 +134,7 @@ bool Apply(engine::Engine& e, const PilotAction& a) {
   return false;
 }
 
-Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {}
+Autopilot::Autopilot(std::uint64_t seed, PilotStyle style) : style_(style), random_(seed) {}
 
 int Autopilot::Pause(int lo, int hi) {
   return lo + static_cast<int>(random_() % static_cast<std::uint64_t>(hi - lo + 1));
@@ -163,6 +171,9 @@ void Autopilot::Decide(engine::Engine& e, std::vector<PilotAction>& out) {
     down_ = false;
     wait_ = Pause(15, 40);
     aimOffset_ = static_cast<float>(static_cast<int>(random_() % 41) - 20) * 0.01f;
+    lateAims_.clear();
+    randomLeft_ = 0;
+    inFinish_ = false;
     Gather(e);
   }
   if (wait_ > 0) {
@@ -193,7 +204,7 @@ void Autopilot::BeforeStart(engine::Engine& e, std::vector<PilotAction>& out) {
     const long price = std::strtol(b->moneyText->text().c_str(), nullptr, 10);
     if (!cheapest || price < best) cheapest = b, best = price;
   }
-  if (cheapest) {
+  if (cheapest && style_.buys) {
     out.push_back({PilotAction::Kind::Click, {}, ObjectPath(cheapest->button->object())});
     wait_ = Pause(2, 6);
     return;
@@ -208,6 +219,7 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   PlayerControllerSM* hand = PlayerControllerSM::instance.get();
   if (!hand || hand->CurrentStateName() != "Move") return;
   const engine::Vec2 screen = e.service<engine::Screen>().size();
+  if (style_.steering == PilotStyle::Steering::None) return;  // the first touch was all
   if (!down_) {
     finger_ = {screen.x * 0.5f, screen.y * 0.5f};
     out.push_back({PilotAction::Kind::TouchDown, finger_, {}});
@@ -219,7 +231,8 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   const float perPixel = hand->sensivity / std::max(screen.x, 1.0f);
   if (perPixel <= 0) return;
   const float x = hand->object().local_position().x;
-  float dx = std::clamp(TargetX(e) - x, -kLateralSpeed * dt, kLateralSpeed * dt);
+  const float lateral = kLateralSpeed * (style_.steering == PilotStyle::Steering::Late ? kLateSlowdown : 1);
+  float dx = std::clamp(TargetX(e) - x, -lateral * dt, lateral * dt);
   if (std::abs(dx) < 0.01f) return;
   const float pixels = std::round(dx / perPixel);
   if (pixels == 0) return;
@@ -234,24 +247,66 @@ void Autopilot::Steer(engine::Engine& e, std::vector<PilotAction>& out) {
   out.push_back({PilotAction::Kind::TouchMove, finger_, {}});
 }
 
-float Autopilot::TargetX(engine::Engine& /*e*/) const {
+float Autopilot::TargetX(engine::Engine& e) {
+  const PlayerControllerSM& hand = *PlayerControllerSM::instance;
+  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
+  const float x = hand.object().local_position().x;
+  using Steering = PilotStyle::Steering;
+  switch (style_.steering) {
+    case Steering::None:
+      return x;
+    case Steering::Lane:
+      return std::clamp(style_.lane, minX, maxX);
+    case Steering::Random:
+      if (randomLeft_-- <= 0) {
+        randomLeft_ = Pause(30, 90);
+        randomAim_ = minX + (maxX - minX) * static_cast<float>(Pause(0, 1000)) / 1000.0f;
+      }
+      return randomAim_;
+    case Steering::Seek:
+      return BestX(true);
+    case Steering::Late: {
+      const float dt = e.time().delta_time > 0 ? e.time().delta_time : 1.0f / 60;
+      lateAims_.push_back(FinishX() > -1e8f ? FinishX() : BestX(false));
+      const auto keep = static_cast<std::size_t>(std::max(1.0f, std::round(kLateSeconds / dt)));
+      if (lateAims_.size() > keep) lateAims_.erase(lateAims_.begin());
+      return lateAims_.front();
+    }
+    case Steering::Best:
+      break;
+  }
+  const float column = FinishX();
+  return column > -1e8f ? column : BestX(false);
+}
+
+float Autopilot::FinishX() {
+  // Behind the finish line a hand on the middle of one capsule has only that capsule to break, so it
+  // keeps to the column it came in at; a hand between two would have to break both.
   const PlayerControllerSM& hand = *PlayerControllerSM::instance;
   const engine::Vec3 at = hand.object().position();
-  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
-  const float speed = std::max(hand.moveSpeed, 0.5f);
-
-  // Behind the finish line: the middle of the weakest capsule of the first standing row ahead.
-  const FinishCapsule* target = nullptr;
-  int targetRow = 1 << 30;
+  bool ahead = false;
   for (const auto& c : capsules_) {
     const auto* capsule = static_cast<const FinishCapsule*>(c.capsule.get());
     if (!capsule || capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
     const float z = capsule->object().position().z;
-    if (z < at.z - 0.5f || z > at.z + kLookAhead) continue;
-    if (c.row < targetRow || (c.row == targetRow && capsule->currentHp < target->currentHp))
-      target = capsule, targetRow = c.row;
+    if (z >= at.z - 0.5f && z <= at.z + kLookAhead) ahead = true;
   }
-  if (target) return std::clamp(target->object().position().x, minX, maxX);
+  if (!ahead) return inFinish_ ? column_ : -1e9f;
+  if (!inFinish_) {
+    inFinish_ = true;
+    column_ = kCapsuleColumns[0];
+    for (float c : kCapsuleColumns)
+      if (std::abs(c - at.x) < std::abs(column_ - at.x)) column_ = c;
+    column_ = std::clamp(column_, hand.minSwipeClamp, hand.maxSwipeClamp);
+  }
+  return column_;
+}
+
+float Autopilot::BestX(bool seek) const {
+  const PlayerControllerSM& hand = *PlayerControllerSM::instance;
+  const engine::Vec3 at = hand.object().position();
+  const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
+  const float speed = std::max(hand.moveSpeed, 0.5f);
 
   // On the track: what lies ahead, each with its extent and worth...
   ahead_.clear();
@@ -266,26 +321,33 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
   };
   for (const auto& g : gates_) {
     const auto* gate = static_cast<const Gameplay::Gate::MultiplierGate*>(g.get());
-    if (gate) add(gate, GateWorth(*gate), 0);
+    if (gate) add(gate, seek ? -GateWorth(*gate) : GateWorth(*gate), 0);
   }
+  if (seek) {
+    for (const auto& o : obstacles_) add(o.get(), 30, 0, true);
+  } else {
   for (const auto& s : stacks_) {
-    // Within a unit of its middle the hand collects it; the beams grow it on the way.
+    // The hand collects it when its middle passes within a unit of the stack's (kept to 0.8 here for the
+    // aim's offset); the lanes below count what a hand's width overlaps, so the extent is narrowed by
+    // half a hand on each side. The beams grow the stack on the way.
     const auto* stack = static_cast<const StoneStack*>(s.get());
     if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
     const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
     if (dz >= 0.2f && dz <= kLookAhead)
-      ahead_.push_back({x - StoneStack::kReach * 0.8f - kHandHalfWidth,
-                        x + StoneStack::kReach * 0.8f + kHandHalfWidth, dz, 6 + float(stack->level), false});
+      ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth,
+                        x + StoneStack::kReach * 0.8f - kHandHalfWidth, dz, 6 + float(stack->level), false});
   }
   for (const auto& h : evolves_) {
     const auto* gate = static_cast<const HandController*>(h.get());
     if (gate) add(gate, gate->isCanCollectable ? 8 : 1.5f, 0);
   }
   for (const auto& b : stations_) add(b.get(), 1.5f, 0);
-  for (const auto& m : money_) add(m.get(), 2, 0);
+  for (const auto& m : money_) add(m.get(), 0.5f, 0);  // money buys upgrades, but the row comes first
   for (const auto& o : obstacles_) add(o.get(), -30, kObstacleMargin, true);
+  }
 
-  // ...then the lane worth most over them.
+  // ...then, for the best player, the best path through them; otherwise the lane worth most over them.
+  if (!seek) return std::clamp(PathX(at.x, minX, maxX, speed) + aimOffset_, minX, maxX);
   float bestX = at.x, bestScore = -1e9f;
   for (float x = minX; x <= maxX + 1e-3f; x += kLaneStep) {
     float score = -std::abs(x - at.x) * 0.3f;  // keep still rather than wander
@@ -304,6 +366,60 @@ float Autopilot::TargetX(engine::Engine& /*e*/) const {
   return std::clamp(bestX + aimOffset_, minX, maxX);
 }
 
+float Autopilot::PathX(float x0, float minX, float maxX, float speed) const {
+  // What lies ahead, nearest first, in stages of what comes within half a unit of each other. A path
+  // picks a lane at every stage, moving at most kLateralSpeed sideways in the time between stages, and
+  // gains the worth of what the hand overlaps there; the answer is the lane of the first stage on the
+  // best path (a small cost on every move keeps the hand still between equal choices).
+  std::vector<const Ahead*> order;
+  order.reserve(ahead_.size());
+  for (const Ahead& a : ahead_) order.push_back(&a);
+  std::sort(order.begin(), order.end(), [](const Ahead* a, const Ahead* b) { return a->dz < b->dz; });
+  const int lanes = static_cast<int>(std::round((maxX - minX) / kLaneStep)) + 1;
+  constexpr float kNone = -1e9f, kMoveCost = 0.02f;
+  std::vector<float> best(static_cast<std::size_t>(lanes), kNone), next(best.size());
+  std::vector<int> first(best.size(), -1), nextFirst(best.size());
+  const auto laneX = [&](int l) { return minX + static_cast<float>(l) * kLaneStep; };
+  float lastDz = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < order.size();) {
+    const float dz = std::max(order[i]->dz, 0.0f);
+    std::size_t end = i;
+    while (end < order.size() && order[end]->dz <= dz + 0.5f) ++end;
+    const float reach = kLateralSpeed * (dz - lastDz) / speed + kLaneStep;
+    for (int l = 0; l < lanes; ++l) {
+      const float x = laneX(l);
+      float gain = 0;
+      for (std::size_t k = i; k < end; ++k)
+        if (!(x + kHandHalfWidth < order[k]->lo || x - kHandHalfWidth > order[k]->hi)) gain += order[k]->worth;
+      float from = kNone;
+      int firstLane = -1;
+      if (!started) {
+        if (std::abs(x - x0) <= reach) from = -kMoveCost * std::abs(x - x0), firstLane = l;
+      } else {
+        for (int p = 0; p < lanes; ++p) {
+          const auto pi = static_cast<std::size_t>(p);
+          if (best[pi] <= kNone || std::abs(x - laneX(p)) > reach) continue;
+          const float v = best[pi] - kMoveCost * std::abs(x - laneX(p));
+          if (v > from) from = v, firstLane = first[pi];
+        }
+      }
+      next[static_cast<std::size_t>(l)] = from <= kNone ? kNone : from + gain;
+      nextFirst[static_cast<std::size_t>(l)] = firstLane;
+    }
+    best.swap(next);
+    first.swap(nextFirst);
+    started = true;
+    lastDz = dz;
+    i = end;
+  }
+  if (!started) return x0;
+  std::size_t top = 0;
+  for (std::size_t l = 1; l < best.size(); ++l)
+    if (best[l] > best[top]) top = l;
+  return best[top] <= kNone || first[top] < 0 ? x0 : laneX(first[top]);
+}
+
 void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
   if (down_) {
     out.push_back({PilotAction::Kind::TouchUp, {}, {}});
@@ -313,7 +429,9 @@ void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {
   }
   GameFlow* flow = e.find_first<GameFlow>();
   if (!flow) return;
-  const char* button = CORE::DATA->GameState() == GameStates::Win ? "ClaimButton" : "RetryButton";
+  const char* button = CORE::DATA->GameState() != GameStates::Win ? "RetryButton"
+                       : style_.claims                            ? "ClaimButton"
+                                                                  : "RefuseButton";
   engine::Object* panel =
       CORE::DATA->GameState() == GameStates::Win ? flow->spinWheel.get() : flow->failPanel.get();
   engine::Object* target = panel ? panel->find(button) : nullptr;

@@ -16,6 +16,10 @@
 //   presses the retry button.
 // The seed decides the pauses and small offsets of aim, nothing else.
 //
+// A PilotStyle makes it a weaker or different player, for measuring the game's balance: it may
+// never buy, refuse the wheel, or steer otherwise (not at all after the first touch, hold one lane,
+// wander at random, react a second late and slowly, or seek out the bad gates and the obstacles).
+//
 // Not supported: several fingers; the tutorial's own prompts (it plays through them).
 #include <cstdint>
 #include <random>
@@ -51,9 +55,25 @@ bool PilotActionKind(const std::string& name, PilotAction::Kind& kind);
 /// not active and interactable.
 bool Apply(engine::Engine& engine, const PilotAction& action);
 
+/// How the autopilot plays (see the top); the default is the best player it can be.
+struct PilotStyle {
+  enum class Steering {
+    Best,    ///< towards what makes the hand strongest for the finish
+    None,    ///< the first touch only, never a move
+    Lane,    ///< holds the hand at `lane` for the whole level
+    Random,  ///< a new random aim every half second to second and a half
+    Late,    ///< the best aim of a second ago, at half the lateral speed
+    Seek,    ///< towards bad gates, locked gates and obstacles
+  };
+  Steering steering = Steering::Best;
+  float lane = 0;      ///< world x held by Lane
+  bool buys = true;    ///< buys upgrades before the start
+  bool claims = true;  ///< claims the wheel's bonus (false: refuses it)
+};
+
 class Autopilot {
  public:
-  explicit Autopilot(std::uint64_t seed);
+  explicit Autopilot(std::uint64_t seed, PilotStyle style = {});
 
   /// Appends this frame's input to `out` (often nothing). Call before every tick from the second
   /// frame of a scene on (its level is built in the first); it sees a new scene by its level manager.
@@ -73,8 +93,18 @@ class Autopilot {
   void BeforeStart(engine::Engine& engine, std::vector<PilotAction>& out);
   void Steer(engine::Engine& engine, std::vector<PilotAction>& out);
   void AfterEnd(engine::Engine& engine, std::vector<PilotAction>& out);
-  [[nodiscard]] float TargetX(engine::Engine& engine) const;
+  [[nodiscard]] float TargetX(engine::Engine& engine);
+  [[nodiscard]] float BestX(bool seek) const;
+  [[nodiscard]] float FinishX();
+  [[nodiscard]] float PathX(float x0, float minX, float maxX, float speed) const;
   int Pause(int lo, int hi);  // frames, from the seed
+
+  PilotStyle style_;
+  std::vector<float> lateAims_;  // Late: the best aims of the last second, oldest first
+  float randomAim_ = 0;          // Random: the current aim...
+  int randomLeft_ = 0;           // ...and the frames it is kept
+  float column_ = 0;             // the capsule column the hand keeps to behind the finish line
+  bool inFinish_ = false;
 
   std::mt19937_64 random_;
   engine::Ref<engine::Component> scene_;  // the level manager of the scene the pilot last saw

@@ -1,5 +1,7 @@
 #include "content/hand_contacts.hpp"
 
+#include <algorithm>
+
 #include "core/core.hpp"
 #include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
@@ -36,6 +38,9 @@ namespace {
 constexpr float kGateMinAhead = 0.9f;
 // A capsule closer than this ahead of the hand stops it.
 constexpr float kStopDistance = 3;
+// A capsule that the hand's volume overlaps sideways by less than this only grazes its side (a hand on
+// the edge of the next column) and does not stand in its way.
+constexpr float kGrazeWidth = 0.05f;
 constexpr float kDollarBlastLifetime = 1.5f;
 
 // ---- what a beam meets ---------------------------------------------------------------------------
@@ -157,6 +162,10 @@ bool StopAtCapsule(HandContact& c) {
   auto* capsule = other.object().get_component<FinishCapsule>();
   if (!capsule || capsule->isExplode) return false;
   if (!(other.object().position().z < hand.object().position().z + kStopDistance)) return false;
+  if (const auto* own = hand.object().get_component<engine::Collider>()) {
+    const engine::Bounds a = own->bounds(), b = other.bounds();
+    if (std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x) < kGrazeWidth) return false;
+  }
   auto* row = other.object().get_component_in_parent<FinishSlot>();
   c.run.StopAtRow(row ? row->slotId : -1);
   return true;

@@ -3,7 +3,10 @@
 #include <stdexcept>
 
 #include "content/ui_parts.hpp"
+#include "platform/data_file.hpp"
 #include "platform/error.hpp"
+#include "platform/json_parse.hpp"
+#include "platform/log.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/ui.hpp"
 #include "progression/handle.hpp"
@@ -72,7 +75,34 @@ std::unique_ptr<Object> MakeSpinWheelTemplate(const std::vector<std::string>& sl
   return root;
 }
 
+std::vector<std::string> ReadWheelSlices(const std::filesystem::path& file) {
+  try {
+    const nlohmann::json j = engine::json::parse(engine::read_data_file(file));
+    const auto it = j.is_object() ? j.find("slices") : j.end();
+    if (it == j.end() || !it->is_array()) throw engine::DataError("expected a list of slice names", "slices");
+    std::vector<std::string> slices;
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      if (!(*it)[i].is_string())
+        throw engine::DataError("expected a slice name, got " + (*it)[i].dump(), "slices[" + std::to_string(i) + "]");
+      slices.push_back((*it)[i].get<std::string>());
+    }
+    return slices;
+  } catch (const engine::DataError& e) {
+    throw e.in_file(file.string());
+  }
+}
+
 void RegisterSpinWheel(engine::Resources& resources) {
+  const std::filesystem::path file = resources.assets_dir() / kWheelSlicesFile;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    try {
+      resources.add_template(kSpinWheelTemplate, MakeSpinWheelTemplate(ReadWheelSlices(file)));
+      return;
+    } catch (const engine::DataError& e) {
+      engine::log::error(std::string(e.in_file(file.string()).what()) + " (the built-in wheel is used)");
+    }
+  }
   resources.add_template(kSpinWheelTemplate, MakeSpinWheelTemplate(DefaultWheelSlices()));
 }
 

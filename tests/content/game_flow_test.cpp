@@ -21,6 +21,7 @@
 #include "player/player_controller_sm.hpp"
 #include "progression/spin_wheel.hpp"
 #include "progression/upgrade_button.hpp"
+#include "progression/upgrade_data.hpp"
 #include "support/level_authoring.hpp"
 
 namespace content = Ravelio::Content;
@@ -104,15 +105,15 @@ TEST_F(GameFlowTest, TheSceneHoldsTheAuthoredGame) {
 
 TEST_F(GameFlowTest, TheFirstTouchOffTheControlsStartsTheLevelAndRecordsThePurse) {
   store_before_start("LastLevel", 1);
-  store_before_start("Money", 300);
+  store_before_start("Money", 3000);
   load();
   // A touch on a shop button buys, it does not start the level.
-  engine::Object& press_area =
-      e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>()[0]->button->object();
+  auto* first = e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>()[0];
+  engine::Object& press_area = first->button->object();
   const engine::Vec3 at = press_area.position();
   tap({at.x, at.y});
   EXPECT_EQ(data().GameState(), GameStates::PreGame);
-  EXPECT_EQ(data().Money(), 200);  // the first level of "Fire Rate" cost 100
+  EXPECT_EQ(data().Money(), 3000 - first->UpgradeData->defaultUpgradeData[0].Price);  // its first level
   EXPECT_EQ(hand().CurrentStateName(), "Idle");
 
   tap(kMiddle);
@@ -242,16 +243,21 @@ TEST_F(GameFlowTest, ALevelWonFromElsewhereMidRunFreezesTheHandAndPaysNothingMor
 }
 
 TEST_F(GameFlowTest, ABoughtRemoteUpgradeValueIsUsedWithinTheWeaponsLimits) {
-  std::ofstream(fs::path(data_dir) / "remote_config.json") << R"({"FIRE_RATE_VALUES": "6*6*6*6*6"})";
+  // A remote value for every level of the shipped table, each out of the weapon's limits.
+  const auto table = *Ravelio::Tools::UpgradeSystem::ReadUpgradeData(
+      testing_support::repo_assets_dir() / "Upgrades" / "Fire Rate.json");
+  std::string values = "6";
+  for (std::size_t i = 1; i < table.defaultUpgradeData.size(); ++i) values += "*6";
+  std::ofstream(fs::path(data_dir) / "remote_config.json") << R"({"FIRE_RATE_VALUES": ")" << values << R"("})";
   store_before_start("LastLevel", 1);
-  store_before_start("Money", 300);
+  store_before_start("Money", 3000);
   load();
   Ravelio::Tools::UpgradeSystem::UpgradeButton* rate = nullptr;
   for (auto* b : e->find_all<Ravelio::Tools::UpgradeSystem::UpgradeButton>())
     if (b->UpgradeData->UpgradeName == "Fire Rate") rate = b;
   ASSERT_NE(rate, nullptr);
   rate->HandleLevelUp();  // applies to the hand at once
-  EXPECT_EQ(data().Money(), 200);
+  EXPECT_EQ(data().Money(), 3000 - table.defaultUpgradeData[0].Price);
   EXPECT_FLOAT_EQ(hand().fireRate, 4);
   EXPECT_EQ(log.count(engine::log::Level::Warning, "\"Fire Rate\" is 6, outside 0.2 to 4"), 1u);
 }

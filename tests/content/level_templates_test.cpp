@@ -78,13 +78,24 @@ TEST_F(LevelTemplates, TheGamesLevelFilesAreItsTemplatesSavedAndTheyGetHarder) {
     sizes.push_back(s);
     engine.destroy_immediate(copy);
   }
-  // Longer tracks, more pieces, more obstacles and bad gates as the levels go on.
-  for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_GT(sizes[i].length, sizes[i - 1].length) << i;
-  const Size& first = sizes.front();
-  const Size& last = sizes.back();
-  EXPECT_GT(last.pieces, 2 * first.pieces);
-  EXPECT_GT(last.obstacles, 3 * first.obstacles);
-  EXPECT_GT(last.badGates, first.badGates);
+  // A warm-up with nothing bad in it, then a bad gate in every level and obstacles among them; the
+  // tracks stay short (the finish rows make up the rest of a level), and the second half of the levels
+  // holds more bad gates than the first.
+  int early = 0, late = 0, obstacles = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    if (i < 3) {
+      EXPECT_EQ(sizes[i].badGates, 0);
+    } else if (i >= 4) {
+      EXPECT_GT(sizes[i].badGates, 0);
+    }
+    EXPECT_GT(sizes[i].length, 10);
+    EXPECT_LT(sizes[i].length, 40);
+    (i < sizes.size() / 2 ? early : late) += sizes[i].badGates;
+    obstacles += sizes[i].obstacles;
+  }
+  EXPECT_GT(late, early);
+  EXPECT_GE(obstacles, 4);
 
   // The levels loop over a tail of the list.
   const content::LevelSource source = content::ReadLevelSource(engine.resources());

@@ -1,5 +1,8 @@
 // The run's contacts and the finish stop: obstacles, the finish line, capsules and the best row,
 // money, hand-evolve gates, speed strips, and the stop itself (also when the level is lost).
+#include <algorithm>
+#include <vector>
+
 #include "content/finish_area.hpp"
 #include "content/multiplier_gates.hpp"
 #include "content/obstacle_templates.hpp"
@@ -163,6 +166,21 @@ TEST_F(RunTest, CapsuleFarAheadDoesNotStopTheHandUntilItIsNear) {
   ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 200));
   EXPECT_LT(capsule_z - hand_z(), 3);
   EXPECT_GT(capsule_z - hand_z(), 2.9f);
+}
+
+TEST_F(RunTest, CapsuleOnlyGrazedAtItsSideDoesNotStopTheHand) {
+  // The hand (1 wide) at x = -0.5 spans -1..0: it touches the left capsule (-3..-1) at its edge only,
+  // and runs past row 0, whose middle capsule is gone, to stop at the middle capsule of row 1.
+  run();
+  Vec3 p = hand().object().position();
+  hand().object().set_position({-0.5f, p.y, p.z});
+  auto& area = finish_area(10);
+  std::vector<Ravelio::FinishSlot*> rows;
+  for (auto* row : area.object().get_components_in_children<Ravelio::FinishSlot>()) rows.push_back(row);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->slotId < b->slotId; });
+  rows[0]->slotList[1]->object().set_active(false);
+  ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 1200));
+  EXPECT_EQ(store().get_int("HIGH_SCORE", -1), 1);
 }
 
 TEST_F(RunTest, HandPastTheLastRowStopsWithTheLastRowAsItsBest) {

@@ -3,12 +3,17 @@
 #include "progression/spin_wheel.hpp"
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "content/spin_wheel_screen.hpp"
 #include "core/game_scene_fixture.hpp"
 #include "platform/error.hpp"
+#include "platform/log.hpp"
+#include "platform/resources.hpp"
 #include "platform/text_format.hpp"
 #include "platform/ui.hpp"
+#include "support/temp_dir.hpp"
 
 using Ravelio::Tools::SpinWheel::Handle;
 using Ravelio::Tools::SpinWheel::SpinWheel;
@@ -156,4 +161,39 @@ TEST_F(SpinWheelTest, ASliceWithoutAMultiplierIsReportedAndLeavesThePointerAsItW
   turn_until(w, 3);
   for (int i = 0; i < 100; ++i) e->tick(kFrame);  // a full turn passes "Slice-2" again
   EXPECT_EQ(w.handle->multiplier, 3);
+}
+
+namespace {
+/// The names of the slices of the wheel registered over `assets`, clockwise from the top.
+std::vector<std::string> registered_slices(const std::filesystem::path& assets) {
+  engine::Resources resources(assets);
+  Ravelio::Content::RegisterSpinWheel(resources);
+  const engine::Object* screen = resources.load_template(Ravelio::Content::kSpinWheelTemplate);
+  std::vector<std::string> names;
+  for (const auto& slice : screen->find("Wheel")->children()) names.push_back(slice->name());
+  return names;
+}
+}  // namespace
+
+TEST(WheelSlices, TheWheelTakesItsSlicesFromTheDesignerFileAndFallsBackOnAFault) {
+  const std::filesystem::path dir = testing_support::temp_dir("wheel-slices");
+  std::filesystem::create_directories(dir / "Data");
+  EXPECT_EQ(registered_slices(dir), Ravelio::Content::DefaultWheelSlices());  // no file
+
+  std::ofstream(dir / "Data/SpinWheel.json") << R"({"slices": ["x1.5", "x2", "x6"]})";
+  EXPECT_EQ(registered_slices(dir), (std::vector<std::string>{"x1.5", "x2", "x6"}));
+
+  std::ofstream(dir / "Data/SpinWheel.json") << R"({"slices": ["x1.5", "none"]})";
+  engine::log::Capture log;
+  EXPECT_EQ(registered_slices(dir), Ravelio::Content::DefaultWheelSlices());
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].text.find("SpinWheel.json"), std::string::npos) << log.entries()[0].text;
+  EXPECT_NE(log.entries()[0].text.find("slices[1]"), std::string::npos) << log.entries()[0].text;
+}
+
+TEST(WheelSlices, TheShippedWheelIsValid) {
+  const auto slices = Ravelio::Content::ReadWheelSlices(std::filesystem::path(RAVELIO_SOURCE_DIR) /
+                                                        "assets" / Ravelio::Content::kWheelSlicesFile);
+  EXPECT_GE(slices.size(), 2u);
+  EXPECT_NO_THROW((void)Ravelio::Content::MakeSpinWheelTemplate(slices));
 }

@@ -147,28 +147,31 @@ TEST_F(Play, TwentyLevelsThroughTheLoopRuleRunWithoutAnErrorAndThePurseGrowsOnly
       pickups += o.Object == "Templates/Money";
     return (1 + 5) * (finish * float(n) + capsules + pickup * float(pickups));
   };
-  int money = 0;
+  int money = 0, n = 1, wins = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const auto& l = levels[i];
     SCOPED_TRACE(l.dump());
-    const int n = int(i) + 1;
+    // A won level is followed by the next one, a lost one is played again.
     EXPECT_EQ(l["level"], n);
-    // Every level is won with the upgrades bought by then.
-    EXPECT_EQ(l["result"], "win");
-    // At least the finish money of the level's number, claimed at the wheel's least slice.
+    const bool won = l["result"] == "win";
+    // A win pays at least the finish money of the level's number, claimed at the wheel's least slice.
     const int earned = l["moneyEarned"];
-    EXPECT_GE(earned, int(finish * float(n) * (1 + 1.5f)));
+    EXPECT_GE(earned, won ? int(finish * float(n) * (1 + 1.5f)) : 0);
     EXPECT_LE(float(earned), pay_limit(n));
+    if (won) ++n, ++wins;
     const int spent = l["spent"];
     EXPECT_GE(spent, 0);
     EXPECT_EQ(l["money"], money - spent + earned);
     money = l["money"];
   }
+  EXPECT_GE(wins, 15);  // most attempts are won (how often the best player loses is the balance check's)
   engine::KeyValueStore store(data);
   EXPECT_EQ(store.get_int("Money", -1), money);
-  EXPECT_EQ(store.get_int("LastLevel", -1), 20);
-  EXPECT_EQ(store.get_int("Fire Rate_Level", -1), 5) << "the upgrades were bought as the purse allowed";
-  EXPECT_EQ(store.get_int("Fire Range_Level", -1), 5);
+  EXPECT_EQ(store.get_int("LastLevel", -1), wins);
+  // The upgrades were bought as the purse allowed: some of each, and not yet all of them.
+  EXPECT_GT(store.get_int("Fire Rate_Level", -1), 2);
+  EXPECT_GT(store.get_int("Fire Range_Level", -1), 2);
+  EXPECT_LT(store.get_int("Fire Rate_Level", -1) + store.get_int("Fire Range_Level", -1), 33);
 }
 
 TEST_F(Play, ARecordedRunReplaysToIdenticalOutput) {
@@ -234,8 +237,10 @@ TEST_F(Play, ABadLevelOrderOrLevelIsRefusedBeforeAnythingIsPlayed) {
   // A level that the run does not reach is not its concern; one it reaches after a win is.
   std::ofstream(order, std::ios::trunc) << good_order;
   std::ofstream(level0, std::ios::trunc) << good_level;
+  const auto files = std::distance(fs::directory_iterator(copy / "Levels"), fs::directory_iterator());
   fs::remove(copy / "Levels" / "Level 1.json");
-  fs::copy_file(copy / "Levels" / "Level 11.json", copy / "Levels" / "Level 12.json");  // as many files
+  fs::copy_file(copy / "Levels" / ("Level " + std::to_string(files - 1) + ".json"),
+                copy / "Levels" / ("Level " + std::to_string(files) + ".json"));  // as many files
   const Result one = play();
   EXPECT_EQ(one.code, 0) << one.err;
   const Result two = play({"--levels", "2"}, root / "fresh");
