@@ -393,7 +393,8 @@ try {
     for (const level of [1, 2, 3]) {
       const s3 = seen.get(level);
       check(`the page's autopilot reaches level ${level} and sees its track`,
-            !!s3 && s3.gates > 0 && s3.stacks > 0 && s3.capsules > 0,
+            // the first level, a warm-up, has no gates
+            !!s3 && (level === 1 || s3.gates > 0) && s3.stacks > 0 && s3.capsules > 0,
             s3 ? `gates ${s3.gates}, stacks ${s3.stacks}, capsules ${s3.capsules}` : `stopped at level ${st.level}`);
     }
     await c.close();
