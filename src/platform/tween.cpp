@@ -126,9 +126,11 @@ constexpr std::uint8_t kHasUpdate = 16;
 }  // namespace
 
 namespace detail {
-// What every frame's update reads: kept together and small.
-struct alignas(64) TweenSlot {
-  HandleId target;
+// What every frame's update reads: kept together and small (the rest is in TweenCold).
+struct TweenSlot {
+  // The target's slot in the engine's world (0 for none); the whole handle is in TweenCold.
+  std::uint32_t target_index = 0;
+  std::uint32_t target_generation = 0;
   double pass_time = 0;    // seconds into the current pass; negative while the delay runs
   float duration = 0;      // one pass; the speed until a speed-based tween starts
   float inv_duration = 0;  // 1 / duration once started (0 for a zero duration)
@@ -136,7 +138,8 @@ struct alignas(64) TweenSlot {
   std::int32_t pass = 0;   // passes completed before the current one
   std::uint32_t generation = 1;
   State state = State::Free;
-  bool fast = false;  // eligible for the frame's fast path (see refresh_fast)
+  bool fast = false;        // eligible for the frame's fast path (see refresh_fast)
+  bool own_target = false;  // the target lives in this engine's world
   Kind kind = Kind::Value;
   Prop prop = Prop::Custom;
   Ease ease = kDefaultEase;
@@ -146,6 +149,12 @@ struct alignas(64) TweenSlot {
   std::uint8_t dims = 0;
   float start[4] = {0, 0, 0, 0};
   float end[4] = {0, 0, 0, 0};
+  void (*write_float)(void* target, float value) = nullptr;  // copy of access.write_float
+};
+
+// What only creation, stopping and the slow path read.
+struct TweenCold {
+  HandleId target;
   TweenAccessor access;
 };
 
@@ -182,11 +191,13 @@ struct TweenSteps {
 // by the steps that run while it is being updated.
 struct TweenChunk {
   TweenSlot slots[kChunkSize];
+  TweenCold colds[kChunkSize];
   TweenExtra extras[kChunkSize];
   TweenSteps steps[kChunkSize];
 };
 }  // namespace detail
 
+using detail::TweenCold;
 using detail::TweenExtra;
 using detail::TweenSlot;
 
@@ -195,7 +206,7 @@ bool live(const TweenSlot& s) { return s.state == State::Waiting || s.state == S
 
 // A running value tween of a target, without an update step, takes the fast path of the frame.
 void refresh_fast(TweenSlot& s) {
-  s.fast = s.state == State::Running && s.kind == Kind::Value && !(s.flags & kHasUpdate) && !s.target.null();
+  s.fast = s.state == State::Running && s.kind == Kind::Value && !(s.flags & kHasUpdate) && s.own_target;
 }
 
 void safe_call(const std::function<void()>& fn, const char* what) {
@@ -213,10 +224,10 @@ Vec3 vec3(const float* v) { return {v[0], v[1], v[2]}; }
 void put(Vec3 v, float* o) { o[0] = v.x, o[1] = v.y, o[2] = v.z; }
 void put(Quat q, float* o) { o[0] = q.x, o[1] = q.y, o[2] = q.z, o[3] = q.w; }
 
-void read_value(const TweenSlot& s, void* target, float* out) {
+void read_value(const TweenSlot& s, const TweenCold& c, void* target, float* out) {
   switch (s.prop) {
     case Prop::Custom:
-      s.access.read(target, s.access, out);
+      c.access.read(target, c.access, out);
       return;
     case Prop::Position:
       put(as_object(target).position(), out);
@@ -248,10 +259,10 @@ void read_value(const TweenSlot& s, void* target, float* out) {
   }
 }
 
-void write_value(const TweenSlot& s, void* target, const float* v) {
+void write_value(const TweenSlot& s, const TweenCold& c, void* target, const float* v) {
   switch (s.prop) {
     case Prop::Custom:
-      s.access.write(target, s.access, v);
+      c.access.write(target, c.access, v);
       return;
     case Prop::Position:
       as_object(target).set_position(vec3(v));
@@ -397,6 +408,9 @@ TweenSlot& Tweens::slot(std::uint32_t index) const {
 TweenExtra& Tweens::extra(std::uint32_t index) const {
   return chunks_[index >> kChunkBits]->extras[index & (kChunkSize - 1)];
 }
+TweenCold& Tweens::cold(std::uint32_t index) const {
+  return chunks_[index >> kChunkBits]->colds[index & (kChunkSize - 1)];
+}
 detail::TweenSteps& Tweens::steps(std::uint32_t index) const {
   return chunks_[index >> kChunkBits]->steps[index & (kChunkSize - 1)];
 }
@@ -504,7 +518,8 @@ void Tween::complete() {
 
 HandleId Tween::target() const {
   TweenSlot* s;
-  return Tweens::resolve(*this, &s) ? s->target : HandleId{};
+  Tweens* tw = Tweens::resolve(*this, &s);
+  return tw ? tw->cold(index_).target : HandleId{};
 }
 
 float Tween::duration() const {
@@ -542,7 +557,12 @@ std::uint32_t Tweens::allocate(HandleId target, float duration) {
   std::uint32_t generation = s.generation;
   s = TweenSlot{};
   s.generation = generation;
-  s.target = target;
+  s.target_index = target.index;
+  s.target_generation = target.generation;
+  s.own_target = !target.null() && world_ && target.world == world_->world();
+  TweenCold& c = cold(index);
+  c.target = target;
+  c.access = {};
   s.duration = std::max(duration, 0.0f);
   s.state = State::Waiting;
   active_.push_back({&s, index});
@@ -561,7 +581,8 @@ Tween Tweens::make_custom(HandleId target, const detail::TweenAccessor& a, int d
   TweenSlot& s = slot(i);
   s.kind = Kind::Value;
   s.prop = Prop::Custom;
-  s.access = a;
+  cold(i).access = a;
+  s.write_float = a.write_float;
   s.dims = static_cast<std::uint8_t>(dims);
   std::copy(end, end + 4, s.end);
   return handle_of(i);
@@ -697,15 +718,16 @@ void Tweens::tween_phase(float dt) {
     // through advance().
     if (s.fast) [[likely]] {
       const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
-      void* target = (world_ && s.target.world == world_->world()) ? world_->get(s.target) : detail::resolve(s.target);
+      // Fast tweens target this engine's world (see refresh_fast): look the slot up there.
+      void* target = world_->get(HandleId{s.target_index, s.target_generation, 0});
       if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) [[likely]] {
         s.pass_time = time;
         // 0 < t < 1 here (at most rounding away from 1 for very long passes).
         float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
         if (s.loop_type == LoopType::Yoyo && (s.pass & 1)) t = 1 - t;
         const float p = ease_open(s.ease, t);
-        if (s.access.write_float && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
-          s.access.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
+        if (s.write_float && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
+          s.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
           continue;
         }
         float v[4];
@@ -717,11 +739,7 @@ void Tweens::tween_phase(float dt) {
         } else {
           for (int c = 0; c < 4; ++c) v[c] = s.start[c] * (1 - p) + s.end[c] * p;
         }
-        if (s.prop == Prop::Custom) {
-          s.access.write(target, s.access, v);
-        } else {
-          write_value(s, target, v);
-        }
+        write_value(s, cold(index), target, v);
         continue;
       }
     }
@@ -734,8 +752,8 @@ void Tweens::tween_phase(float dt) {
 void Tweens::advance(std::uint32_t index, float dt) {
   TweenSlot& s = slot(index);
   void* target = nullptr;
-  if (!s.target.null()) {
-    target = detail::resolve(s.target);
+  if (const HandleId& id = cold(index).target; !id.null()) {
+    target = detail::resolve(id);
     if (!target) {
       kill_slot(index);  // the target is gone: stop silently
       return;
@@ -768,7 +786,7 @@ bool Tweens::begin(std::uint32_t index, void* target) {
   switch (s.kind) {
     case Kind::Value:
     case Kind::Jump: {
-      read_value(s, target, s.start);
+      read_value(s, cold(index), target, s.start);
       if (s.generation != generation) return false;
       if (s.prop == Prop::RotationEuler || s.prop == Prop::LocalRotationEuler) {
         // Angles are read in [0, 360): one a rounding error short of a full turn (as left by a
@@ -788,7 +806,7 @@ bool Tweens::begin(std::uint32_t index, void* target) {
     }
     case Kind::Shortest: {
       float q[4];
-      read_value(s, target, q);
+      read_value(s, cold(index), target, q);
       Quat from{q[0], q[1], q[2], q[3]};
       put(from.euler_angles(), s.start);
       if (relative)
@@ -812,7 +830,7 @@ bool Tweens::begin(std::uint32_t index, void* target) {
     }
     case Kind::Punch:
     case Kind::Shake:
-      read_value(s, target, s.start);
+      read_value(s, cold(index), target, s.start);
       if (s.generation != generation) return false;
       std::copy(s.start, s.start + 4, s.end);
       {
@@ -911,7 +929,7 @@ void Tweens::apply(std::uint32_t index, void* target) {
       return;
     }
   }
-  write_value(s, target, v);
+  write_value(s, cold(index), target, v);
 }
 
 void Tweens::next_passes(TweenSlot& s) {
@@ -970,8 +988,8 @@ void Tweens::complete_slot(std::uint32_t index) {
   TweenSlot& s = slot(index);
   if (!live(s)) return;
   void* target = nullptr;
-  if (!s.target.null()) {
-    target = detail::resolve(s.target);
+  if (const HandleId& id = cold(index).target; !id.null()) {
+    target = detail::resolve(id);
     if (!target) {
       kill_slot(index);
       return;
@@ -1000,7 +1018,7 @@ int Tweens::stop(HandleId target, bool complete_them) {
   for (std::size_t i = 0; i < n; ++i) {
     std::uint32_t index = active_[i].index;
     const TweenSlot& s = slot(index);
-    if (!live(s) || !(s.target == target)) continue;
+    if (!live(s) || !(cold(index).target == target)) continue;
     ++stopped;
     complete_them ? complete_slot(index) : kill_slot(index);
   }
@@ -1028,7 +1046,7 @@ int Tweens::count(HandleId target) const {
   int n = 0;
   for (const Active& a : active_) {
     const TweenSlot& s = *a.slot;
-    if (live(s) && s.target == target) ++n;
+    if (live(s) && cold(a.index).target == target) ++n;
   }
   return n;
 }

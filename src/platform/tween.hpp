@@ -200,6 +200,7 @@ struct TweenValue<Color> {
 };
 
 struct TweenSlot;
+struct TweenCold;
 struct TweenExtra;
 struct TweenSteps;
 struct TweenChunk;
@@ -334,6 +335,7 @@ class Tweens final : public Service {
   std::uint32_t allocate(HandleId target, float duration);
   Tween handle_of(std::uint32_t index) const;
   detail::TweenSlot& slot(std::uint32_t index) const;
+  detail::TweenCold& cold(std::uint32_t index) const;
   detail::TweenExtra& extra(std::uint32_t index) const;
   detail::TweenSteps& steps(std::uint32_t index) const;
   Object& placement_target(Object& object) const;
