@@ -102,6 +102,7 @@ std::string status() { return game->status(); }
 std::string layout() { return web::WebGame::Layout(); }
 float progress() { return game->progress(); }
 int game_state() { return game->game_state(); }
+void give_up() { game->give_up(); }
 void ad_finished(int id, bool earned) { game->ad_finished(id, earned); }
 
 }  // namespace
@@ -125,5 +126,6 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("layout", &layout);
   emscripten::function("progress", &progress);
   emscripten::function("gameState", &game_state);
+  emscripten::function("giveUp", &give_up);
   emscripten::function("adFinished", &ad_finished);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "content/game_scene.hpp"
@@ -14,6 +15,8 @@
 #include "core/store_keys.hpp"
 #include "core/tags.hpp"
 #include "core/ui_manager.hpp"
+#include "finish/stone_stack.hpp"
+#include "track/battery_controller.hpp"
 #include "platform/ads.hpp"
 #include "platform/camera.hpp"
 #include "platform/camera_rig.hpp"
@@ -202,6 +205,11 @@ float WebGame::progress() {
   return std::clamp((hand->object().position().z - start_z_) / length, 0.0f, 1.0f);
 }
 
+void WebGame::give_up() {
+  using Ravelio::Main::CORE;
+  if (CORE::DATA && CORE::LEVELMANAGER) CORE::LEVELMANAGER->GameOver();  // a no-op outside a run
+}
+
 int WebGame::game_state() const {
   using Ravelio::Main::CORE;
   return CORE::DATA ? static_cast<int>(CORE::DATA->GameState()) : -1;
@@ -254,6 +262,19 @@ std::string WebGame::status() const {
   if (player) {
     const engine::Vec3 p = player->position();
     s["player"] = {p.x, p.y, p.z};
+    // How far ahead of the hand the nearest battery station and stone stack stand (null when none).
+    auto nearest = [&](auto tag) {
+      using Kind = typename decltype(tag)::type;
+      float best = -1;
+      for (const auto& root : session_.engine().roots())
+        for (const Kind* c : root->template get_components_in_children<Kind>()) {
+          const float dz = c->object().position().z - p.z;
+          if (dz >= 0 && (best < 0 || dz < best)) best = dz;
+        }
+      return best < 0 ? nlohmann::json(nullptr) : nlohmann::json(best);
+    };
+    s["ahead"] = {{"station", nearest(std::type_identity<Ravelio::BatteryController>{})},
+                  {"stack", nearest(std::type_identity<Ravelio::StoneStack>{})}};
   }
   // The virtual camera that places the view, by its object's name (null when none is live).
   const auto* brain = session_.engine().find_service<engine::CameraBrain>();

@@ -85,6 +85,8 @@ class WebGame {
   [[nodiscard]] float progress();
   /// The game state (GameStates as a number; -1 before the game data exists).
   [[nodiscard]] int game_state() const;
+  /// Loses the level in play, as the command line's give-up does (nothing outside a run).
+  void give_up();
 
   /// Lets the page show the rewarded ads: `show(id)` asks it to show ad `id`, and the page answers
   /// with ad_finished(id, earned). Without it the engine's stand-in ad plays.

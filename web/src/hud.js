@@ -29,6 +29,7 @@ const SPRITES = {
   chain: { background: '#9a9a9a', radius: '30%' },
 };
 // Any other sprite (icons): a light translucent tile, so that what lies on it stays readable.
+const MONEY_TEXT = /^\+\d+\$$/;
 const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
 
@@ -96,7 +97,12 @@ export class Hud {
       // The page's settings sheet has the Reset button; the game's own stays out of sight.
       if (name === 'Label' && text === 'Reset') cls += ' moved';
       if (el.textContent !== text) el.textContent = text;
-      set('color', rgba(v, at + 5));
+      // A money pick-up's "+15$" is drawn gold with a dark outline (its own dark green does not
+      // read on the road), fading out whole as the game fades its colour.
+      const money = MONEY_TEXT.test(text);
+      if (money) cls += ' money';
+      set('color', money ? '#ffd23c' : rgba(v, at + 5));
+      set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
       set('background', 'none');
       // A label wider than its rectangle (a long word on a small button) is shrunk to fit it,
       // measured on a canvas rather than read back from the page's layout.

@@ -3,7 +3,7 @@
 // URL options: ?speed=N plays N game frames per 1/60 s (1..20); ?seed=N seeds the game; ?fixed
 // stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s, and
 // window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
-// times one frame's parts (tests and benchmarks);
+// times one frame's parts, window.ravelio.giveUp() loses the level in play (tests and benchmarks);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
@@ -186,6 +186,8 @@ async function boot() {
     };
     // A drawn frame that comes `ms` after the last one, as the display's clock would give it.
     api.drawnFrame = (ms) => drawnFrame(ms);
+    // Loses the level in play, as the command line's give-up does.
+    api.giveUp = () => M.giveUp();
     // Draws the current view once, playing nothing; returns the time the page's drawing took (ms).
     api.draw = () => {
       const start = performance.now();

@@ -333,11 +333,15 @@ export class World {
   }
 
   // Labels are HTML over the canvas, placed at their world point and sized by their distance.
+  // They are drawn over the whole scene, so where two would cover each other on the screen (a far
+  // capsule's number behind a near gate's value) only the nearer one is shown.
   drawLabels(v, s, texts) {
     const cam = this.camera;
     const perPixel = cam.isPerspectiveCamera
       ? this.height / (2 * Math.tan((cam.fov * Math.PI) / 360))
       : this.height / (cam.top - cam.bottom);
+    const shown = this.shownLabels || (this.shownLabels = []);
+    shown.length = 0;
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
       const el = this.label(k);
@@ -356,20 +360,35 @@ export class World {
       const text = texts[v[at + 8]] ?? '';
       // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
       // its width is estimated from its longest line, without a layout pass per label.
+      const chars = longestLine(text);
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * longestLine(text)));
+      if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
       if (size < 4) { hide(el); continue; }
+      const centre = ((1 - this.a.y) / 2) * this.height;
+      if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
+      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
+      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (lineCount(text) * size) / 2;
+      shown.push({ k, at, el, text, size, depth, x, y, left: x - halfW, right: x + halfW, top: y - halfH, bottom: y + halfH });
+    }
+    shown.sort((a, b) => a.depth - b.depth);
+    for (let i = 0; i < shown.length; ++i) {
+      const l = shown[i];
+      let covered = false;
+      for (let j = 0; j < i && !covered; ++j) {
+        const n = shown[j];
+        covered = !n.culled && Math.min(l.right, n.right) - Math.max(l.left, n.left) > 0 &&
+                  Math.min(l.bottom, n.bottom) - Math.max(l.top, n.top) > 0;
+      }
+      if (covered) { l.culled = true; hide(l.el); continue; }
       // Only what changed is written: each write of a style costs the browser a style pass.
+      const { el, text, at, x, y } = l;
       const last = el.last;
       if (last.text !== text) { el.textContent = text; last.text = text; }
       if (last.hidden) { el.style.display = ''; last.hidden = false; }
-      const fontSize = size.toFixed(1);
+      const fontSize = l.size.toFixed(1);
       if (last.fontSize !== fontSize) { el.style.fontSize = fontSize + 'px'; last.fontSize = fontSize; }
       if (!sameColour(last.colour, v, at + 4)) { el.style.color = rgba(v, at + 4); last.colour = [v[at + 4], v[at + 5], v[at + 6], v[at + 7]]; }
-      const centre = ((1 - this.a.y) / 2) * this.height;
-      if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
       // Whole pixels: a label that moves less than one is not written again.
-      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
       if (last.x !== x || last.y !== y) {
         el.style.transform = `translate(${x}px, ${y}px) translate(-50%, -50%)`;
         last.x = x;
@@ -453,4 +472,10 @@ function longestLine(text) {
 export function rgba(v, at) {
   const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);
   return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${Math.min(Math.max(v[at + 3], 0), 1).toFixed(3)})`;
+}
+
+function lineCount(text) {
+  let lines = 1;
+  for (let i = 0; i < text.length; ++i) if (text[i] === '\n') ++lines;
+  return lines;
 }

@@ -102,8 +102,8 @@ const textBoxes = (page) => page.evaluate(() => {
   for (const el of document.querySelectorAll('#labels .label')) if (visible(el)) add(el, 'world');
   return boxes;
 });
-// Pairs of texts that overlap by more than a pixel or two; world labels among themselves are the
-// scene's own drawing, not the interface's, and are counted apart.
+// Pairs of texts that overlap by more than a pixel or two: those with an interface text, and those
+// of two world labels.
 function overlaps(boxes) {
   const hits = [], world = [];
   for (let i = 0; i < boxes.length; ++i) {
@@ -170,7 +170,8 @@ try {
     await page.screenshot({ path: join(artifacts, `${name}.png`) });
     const { hits, world } = overlaps(await textBoxes(page));
     check(`${name}: no interface text overlaps another text`, hits.length === 0, hits.join('; '));
-    console.log(`screenshot: ${join(artifacts, name + '.png')}${world.length ? ` (world labels over each other: ${world.join('; ')})` : ''}`);
+    check(`${name}: no world label overlaps another`, world.length === 0, world.join('; '));
+    console.log(`screenshot: ${join(artifacts, name + '.png')}`);
   };
   const view = () => page.evaluate(() => {
     const v = window.ravelio.module.view();
@@ -202,6 +203,7 @@ try {
   const cameras = new Set();
   const misplaced = [];
   let beams = false, finish = false, midway = false;
+  const met = new Set();
   for (let i = 0; i < 4 * 240 && !s.success; ++i) {
     await step(page, 15);
     s = await status(page);
@@ -212,6 +214,11 @@ try {
       if (!(cy > py + 2 && cz < pz - 2)) misplaced.push(`camera ${v.camera.map((x) => x.toFixed(1))} hand ${s.player.map((x) => x.toFixed(1))}`);
     }
     if (!beams && v.lines > 0 && s.camera === 'FollowCamera') { beams = true; await shot('gates'); }
+    // The moments the hand meets a battery station and a stone stack, a few units ahead of it.
+    for (const kind of ['station', 'stack']) {
+      const d = s.ahead?.[kind];
+      if (!met.has(kind) && d != null && d > 2 && d < 9) { met.add(kind); await shot(kind); }
+    }
     const progress = await page.evaluate(() => window.ravelio.module.progress());
     if (!midway && progress > 0.45 && s.camera === 'FollowCamera') {
       midway = true;
@@ -228,6 +235,8 @@ try {
   check('during the run the view follows from behind and above the hand', misplaced.length === 0, misplaced.slice(0, 3).join('; '));
   check('the finish camera takes over at the finish line', cameras.has('FinishCamera'), [...cameras].join(', '));
   check('beams are drawn during the run', beams);
+  // Level 1 has stone stacks; a battery station is shown whenever the level has one.
+  check('the run meets a stone stack', met.has('stack'), [...met].join(', '));
   check('the level plays to the success panel', s.success, `state ${s.state}, panels ${s.panels.join(', ')}`);
   await page.evaluate(() => window.ravelio.autopilot(false));
   await step(page, 30);
@@ -374,6 +383,14 @@ try {
   s = await status(page);
   check('a tap in the gap between the shop cards starts the level', (s.state === States.Tutorial ||
         s.state === States.OnGame) && s.money === money, `state ${s.state}, money ${money} -> ${s.money}`);
+  // A lost level (given up, as the command line's give-up does) shows the retry panel.
+  await step(page, 60);
+  await page.evaluate(() => window.ravelio.giveUp());
+  await step(page, 90);
+  s = await status(page);
+  check('a lost level shows its panel', s.state === States.Fail && !s.success && s.panels.length > 0,
+        `state ${s.state}, panels ${s.panels.join(', ')}`);
+  await shot('lost');
   await context.close();
 
   // --- the autopilot plays on from level to level ------------------------------------------------
