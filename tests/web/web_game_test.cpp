@@ -71,12 +71,13 @@ TEST(WebGame, DragsBecomeFingersAndPressesReachTheStore) {
   const int sound = control_named(game.view(), "SoundToggle");
   ASSERT_GE(sound, 0);
   const bool was_on = Ravelio::Main::CORE::DATA->Sound();
+  auto& store = engine::prefs(game.engine());
+  for (int i = 0; i < 15; ++i) game.frame(1.0f / 60);  // the start's own changes reach the disk first
+  store.wait_until_written(store.states_handed_over());
   copies.clear();
   EXPECT_TRUE(game.press(sound));
-  game.frame(1.0f / 60);
+  game.frame(1.0f / 60);  // a changed setting is handed over at the end of its frame
   EXPECT_EQ(Ravelio::Main::CORE::DATA->Sound(), !was_on);
-  auto& store = engine::prefs(game.engine());
-  for (int i = 1; i < 15; ++i) game.frame(1.0f / 60);  // a change waits a quarter second of play
   store.wait_until_written(store.states_handed_over());
   ASSERT_EQ(copies.size(), 1u) << "one copy for the change";
   EXPECT_EQ(copies[0], read(engine::prefs(game.engine()).path()));
