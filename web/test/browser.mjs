@@ -44,3 +44,10 @@ export async function until(page, test, timeoutMs) {
   }
   return s;
 }
+
+/** The tests' checks: each prints one line; `checks.failures` counts those that failed. */
+export const checks = { failures: 0 };
+export function check(name, ok, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
+  if (!ok) checks.failures++;
+}

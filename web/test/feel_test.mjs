@@ -2,16 +2,11 @@
 // and its end start Web Audio voices and call navigator.vibrate; with both off, neither ever happens.
 //   node test/feel_test.mjs <dist dir>
 import { resolve } from 'node:path';
-import { launch, open, ready, status } from './browser.mjs';
+import { check, checks, launch, open, ready, status } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const dist = resolve(process.argv[2] ?? '../build/web/dist');
-let failures = 0;
 const errors = [];
-function check(name, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
 
 const step = (page, n) => page.evaluate((k) => window.ravelio.step(k), n);
 // Counts the page's calls of navigator.vibrate (headless Chromium has no vibration motor).
@@ -78,8 +73,8 @@ try {
   await browser.close();
   server.close();
 }
-if (failures) {
-  console.error(`${failures} browser check(s) failed`);
+if (checks.failures) {
+  console.error(`${checks.failures} browser check(s) failed`);
   process.exit(1);
 }
 console.log('feel test passed');

@@ -6,7 +6,7 @@ import { build } from 'esbuild';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, PHONE } from './browser.mjs';
+import { check, checks, launch, PHONE } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -16,12 +16,6 @@ mkdirSync(dir, { recursive: true });
 await build({ entryPoints: [join(here, 'view_fixture.js')], bundle: true, format: 'esm', outfile: join(dir, 'fixture.js'), logLevel: 'warning' });
 const html = readFileSync(join(here, '..', 'index.html'), 'utf8').replace('<!--APP-->', '<script type="module" src="fixture.js"></script>');
 writeFileSync(join(dir, 'index.html'), html);
-
-let failures = 0;
-const check = (name, ok, detail = '') => {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-};
 
 const server = await serve(dir);
 const browser = await launch();
@@ -65,5 +59,5 @@ try {
   await browser.close();
   server.close();
 }
-console.log(failures === 0 ? 'view test passed' : `view test: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(checks.failures === 0 ? 'view test passed' : `view test: ${checks.failures} check(s) failed`);
+process.exit(checks.failures === 0 ? 0 : 1);

@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launch, open, ready, status } from './browser.mjs';
+import { check, checks, launch, open, ready, status } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const [distArg, artifactArg] = process.argv.slice(2);
@@ -20,12 +20,7 @@ const FIRST_FRAME_BUDGET_MS = Number(process.env.RAVELIO_FIRST_FRAME_BUDGET_MS ?
 const SINGLE_FILE_CAP = 1.5 * 1024 * 1024;
 const States = { PreGame: 0, Tutorial: 1, OnGame: 2, Win: 3, Fail: 4 };
 
-let failures = 0;
 const errors = [];
-function check(name, ok, detail = '') {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-  if (!ok) failures++;
-}
 
 const step = (page, n) => page.evaluate((k) => window.ravelio.step(k), n);
 const controls = (page) => page.$$eval('[data-control]', (els) => els.map((e) => ({
@@ -503,5 +498,5 @@ try {
   await browser.close();
   server.close();
 }
-console.log(failures === 0 ? 'browser test passed' : `browser test: ${failures} check(s) failed`);
-process.exit(failures === 0 ? 0 : 1);
+console.log(checks.failures === 0 ? 'browser test passed' : `browser test: ${checks.failures} check(s) failed`);
+process.exit(checks.failures === 0 ? 0 : 1);
