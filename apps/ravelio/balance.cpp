@@ -14,7 +14,7 @@
 
 #include "platform/error.hpp"
 #include "ravelio/balance_check.hpp"
-#include "ravelio/balance_run.hpp"
+#include "balance/balance_run.hpp"
 #include "ravelio/balance_table.hpp"
 #include "ravelio/folders.hpp"
 
