@@ -39,9 +39,11 @@ TEST_F(Palette, OffersEveryRegisteredLevelObject) {
     }
   }
   // Every template a shipped level places is offered too.
-  for (const auto& entry : std::filesystem::directory_iterator(testing_support::repo_assets_dir() / "Levels"))
-    for (const auto& record : engine::json::parse(read(entry.path()))["levelObjects"])
+  for (const auto& entry : std::filesystem::directory_iterator(testing_support::repo_assets_dir() / "Levels")) {
+    const json level = engine::json::parse(read(entry.path()));
+    for (const auto& record : level["levelObjects"])
       EXPECT_TRUE(offered.count(record["Object"].get<std::string>())) << record["Object"];
+  }
   // Each stone type and each kind of gate has its own item.
   std::set<std::string> groups;
   int stacks = 0;

@@ -15,6 +15,7 @@ class Score : public testing_support::EditorTest {};
 
 TEST_F(Score, StrongAndNoInputPlayersFinishTheLevelTheSameWayEachTime) {
   const std::string level = read(testing_support::repo_assets_dir() / "Levels/Level 1.json");
+  const auto* before = Ravelio::Main::CORE::DATA.get();
   const json first = engine::json::parse(Ravelio::Editing::ScoreJson(bench(), level, 3));
   ASSERT_TRUE(first["ok"].get<bool>()) << first.dump();
   EXPECT_EQ(engine::json::parse(Ravelio::Editing::ScoreJson(bench(), level, 3)), first);
@@ -26,7 +27,7 @@ TEST_F(Score, StrongAndNoInputPlayersFinishTheLevelTheSameWayEachTime) {
   EXPECT_GT(first["strong"]["finishRow"].get<int>(), 0);
   EXPECT_GE(first["strong"]["finishRow"].get<int>(), first["none"]["finishRow"].get<int>());
   // The runs leave no manager of theirs in the game's slots.
-  EXPECT_FALSE(Ravelio::Main::CORE::DATA);
+  EXPECT_EQ(Ravelio::Main::CORE::DATA.get(), before);
 
   const json refused = engine::json::parse(Ravelio::Editing::ScoreJson(bench(), "{\"levelObjects\": []}", 3));
   EXPECT_FALSE(refused["ok"].get<bool>());
