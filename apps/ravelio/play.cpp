@@ -18,19 +18,18 @@
 #include "content/autopilot.hpp"
 #include "content/game_flow.hpp"
 #include "content/game_session.hpp"
-#include "content/level_order.hpp"
 #include "content/game_scene.hpp"
+#include "content/level_order.hpp"
 #include "content/play_test_level.hpp"
-#include "editing/workbench.hpp"
-#include "level/level_data.hpp"
-#include "platform/data_file.hpp"
-#include "platform/scratch_folder.hpp"
 #include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
 #include "core/store_keys.hpp"
+#include "editing/workbench.hpp"
+#include "level/level_data.hpp"
 #include "platform/camera.hpp"
+#include "platform/data_file.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "platform/json_parse.hpp"
@@ -245,8 +244,8 @@ bool ReadLevelFile(const std::filesystem::path& file, std::string& text, std::st
   return true;
 }
 
-/// Prints the check's faults of a level file as `ravelio validate` does; true when there is any.
-bool refusedLevel(const std::vector<engine::DataError>& faults, std::ostream& err) {
+/// Prints each fault on `err`; true when there is any.
+bool Refused(const std::vector<engine::DataError>& faults, std::ostream& err) {
   for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
   return !faults.empty();
 }
@@ -312,8 +311,13 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
       err << "ravelio: " << engine::DataError(fault).in_file(name).what() << "\n";
       return kExitUsage;
     }
-    Ravelio::Editing::Workbench bench(options.folders.assets_dir);
-    if (refusedLevel(bench.Check(text, name), err)) return kExitUsage;
+    try {
+      Ravelio::Editing::Workbench bench(options.folders.assets_dir);
+      if (Refused(bench.Check(text, name), err)) return kExitUsage;
+    } catch (const engine::DataError& e) {  // no scratch folder for the check's engine
+      err << "ravelio: " << e.what() << "\n";
+      return kExitFailure;
+    }
     level = Ravelio::Tools::LevelEditor::read_level_data(text, name);
     if (options.folders.data_dir.empty()) {
       scratch = MakeScratchFolder("ravelio-play-level-", err);
@@ -348,19 +352,16 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   // The scene plays a level it cannot build as an empty track until the time runs out: the level
   // order (here, before the log says how the scene fell back), then every level the run can reach
   // (below) are checked before anything is played.
-  const auto refused = [&err](const std::vector<engine::DataError>& faults) {
-    for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
-    return !faults.empty();
-  };
-  if (!level && refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
+  if (!level && Refused(Ravelio::Content::CheckLevelSource(e.resources()), err)) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
   if (!level &&
-      refused(Ravelio::Content::CheckLevelsToPlay(
-          e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
+      Refused(Ravelio::Content::CheckLevelsToPlay(
+                  e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels),
+              err))
     return kExitUsage;
 
   if (replay)
