@@ -68,22 +68,31 @@ export class Hud {
     const text = kind === UiKind.Text ? texts[v[at + 12]] ?? '' : '';
     this.show(item, true);
     const prev = item.prev;
-    let same = item.text === text && item.height === screenHeight;
-    for (let i = 0; same && i < UI; ++i) same = prev[i] === v[at + i];
-    for (let i = 0; same && i < CONTROL; ++i) same = prev[UI + i] === (c >= 0 ? v[c + i] : -1);
-    if (same) return;
-    for (let i = 0; i < UI; ++i) prev[i] = v[at + i];
-    for (let i = 0; i < CONTROL; ++i) prev[UI + i] = c >= 0 ? v[c + i] : -1;
+    // Which of the element's floats changed: only their styles are built and written again (a
+    // popup that rises and fades changes its y and colour, nothing else).
+    let moved = false, coloured = false, other = item.text !== text || item.height !== screenHeight;
+    for (let i = 0; i < UI; ++i) {
+      if (prev[i] === v[at + i]) continue;
+      if (i >= 1 && i <= 2) moved = true;
+      else if (i >= 5 && i <= 8 && kind === UiKind.Text) coloured = true;
+      else other = true;
+      prev[i] = v[at + i];
+    }
+    for (let i = 0; i < CONTROL; ++i) {
+      const x = c >= 0 ? v[c + i] : -1;
+      if (prev[UI + i] !== x) { prev[UI + i] = x; other = true; }
+    }
+    if (!moved && !coloured && !other) return;
     item.text = text;
     item.height = screenHeight;
-    const set = (prop, value) => {
-      if (item.styles[prop] === value) return;
-      item.styles[prop] = value;
-      el.style[prop] = value;
-    };
+    const set = item.set;
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
     set('left', x + 'px');
     set('top', screenHeight - y - h + 'px');
+    if (!other) {
+      if (coloured) this.colourText(set, v, at, MONEY_TEXT.test(text));
+      return;
+    }
     set('width', w + 'px');
     set('height', h + 'px');
     set('zIndex', String(k));
@@ -101,8 +110,7 @@ export class Hud {
       // read on the road), fading out whole as the game fades its colour.
       const money = MONEY_TEXT.test(text);
       if (money) cls += ' money';
-      set('color', money ? '#ffd23c' : rgba(v, at + 5));
-      set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
+      this.colourText(set, v, at, money);
       set('background', 'none');
       // A label wider than its rectangle (a long word on a small button) is shrunk to fit it,
       // measured on a canvas rather than read back from the page's layout.
@@ -129,6 +137,11 @@ export class Hud {
       el.removeAttribute('aria-checked');
     }
     if (el.className !== cls) el.className = cls;
+  }
+
+  colourText(set, v, at, money) {
+    set('color', money ? '#ffd23c' : rgba(v, at + 5));
+    set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
   }
 
   // The width of `text` (its longest line) in the interface's bold font at `size` px.
@@ -196,7 +209,14 @@ export class Hud {
     while (this.items.length <= k) {
       const el = document.createElement('div');
       this.root.appendChild(el);
-      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, styles: {}, shown: undefined });
+      const styles = {};
+      // Writes a style only when it differs from what the element has.
+      const set = (prop, value) => {
+        if (styles[prop] === value) return;
+        styles[prop] = value;
+        el.style[prop] = value;
+      };
+      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, set, shown: undefined });
     }
     return this.items[k];
   }

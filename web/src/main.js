@@ -37,7 +37,11 @@ const page = {
 };
 
 // What tests and the benchmark read.
-const api = (window.ravelio = { frames: 0, messages: [], firstFrameMs: null, speed });
+// drawParts: the time (ms) the last frame's drawing spent in each of its parts.
+const api = (window.ravelio = {
+  frames: 0, messages: [], firstFrameMs: null, speed,
+  drawParts: { world: 0, render: 0, labels: 0, hud: 0, interface: 0 },
+});
 
 function show(text) {
   api.messages.push(text);
@@ -103,19 +107,29 @@ async function boot() {
     press: (control, name) => { if (!ui.takes(control, name)) M.press(control); },
   }, () => height);
 
-  let texts = [], textsVersion = -1, names = [], namesVersion = -1;
+  let texts = [], textsVersion = -1, names = [], namesVersion = -1, frameSections;
   const draw = (dt) => {
     const v = M.view();  // a fresh view each frame: memory growth moves the buffer
     if (M.textsVersion() !== textsVersion) { textsVersion = M.textsVersion(); texts = M.texts().split(TEXT_SEPARATOR); }
     if (M.namesVersion() !== namesVersion) { namesVersion = M.namesVersion(); names = M.names().split('\n'); }
-    const s = sections(v);
+    const s = (frameSections = sections(v, frameSections));
     const state = M.gameState();
     // World labels give way to the panels over the world: the wheel, a lost level, the settings.
     world.labelsShown = state !== States.Win && state !== States.Fail && !ui.settingsOpen;
+    const t0 = performance.now();
     world.draw(v, s, texts, dt);
+    const t1 = performance.now();
     hud.draw(v, s, texts, names, height);
+    const t2 = performance.now();
     ui.draw(v, s, texts, names, dt, state, M.progress());
     effects.play(v, s, texts);
+    const t3 = performance.now();
+    const p = api.drawParts;
+    p.world = t1 - t0 - world.spent.render - world.spent.labels;
+    p.render = world.spent.render;
+    p.labels = world.spent.labels;
+    p.hud = t2 - t1;
+    p.interface = t3 - t2;
   };
   // Plays n frames of 1/60 s, the pointer's events of the time spread over them.
   // While the interface waits (a claimed wheel seen stopping, an ad), the game's frames wait too.
@@ -162,6 +176,7 @@ async function boot() {
     recording: () => M.recording(),
     effects: () => ({ sounds: effects.sounds, vibrations: effects.vibrations }),
     module: M,
+    world,
   });
   if (fixed) {
     api.frames = 1;
@@ -183,6 +198,12 @@ async function boot() {
       draw(1 / 60);
       api.frames++;
       return [played - start, performance.now() - played];
+    };
+    // Plays n frames of 1/60 s one by one, each with its view built, and draws none of them (the
+    // benchmark's measure of a frame without the page's drawing).
+    api.playOnly = (n = 1) => {
+      for (let i = 0; i < n; ++i) play(1);
+      api.frames += n;
     };
     // A drawn frame that comes `ms` after the last one, as the display's clock would give it.
     api.drawnFrame = (ms) => drawnFrame(ms);

@@ -217,7 +217,7 @@ try {
     const progress = await page.evaluate(() => window.ravelio.module.progress());
     if (!midway && progress > 0.45 && s.camera === 'FollowCamera') {
       midway = true;
-      const bar = await page.$eval('.topbar .progress i', (i) => parseFloat(i.style.width));
+      const bar = await page.$eval('.topbar .progress i', (i) => (100 * i.getBoundingClientRect().width) / i.parentElement.getBoundingClientRect().width);
       check('the progress bar follows the hand to the finish', Math.abs(bar - progress * 100) < 2, `${bar}% at ${(progress * 100).toFixed(0)}%`);
       await shot('mid-run');
     }
