@@ -5,6 +5,8 @@
 // window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
 // times one frame's parts, window.ravelio.giveUp() loses the level in play (tests and benchmarks);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
+// The start's steps leave performance marks ("ravelio:boot" ... "ravelio:first-frame") for the
+// benchmark's account of the load.
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
@@ -52,34 +54,48 @@ function show(text) {
 }
 page.message.addEventListener('click', () => page.message.classList.remove('shown'));
 
-async function wasmBinary() {
-  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped
-  if (!packed) return undefined;
-  const bytes = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The module's code, compiling off the main thread from the moment this script runs, while it
+// downloads (or, in the one-file export, while it inflates): the renderer starts meanwhile.
+function compileModule() {
+  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped, in base64
+  const response = packed
+    ? fetch('data:application/octet-stream;base64,' + packed).then((r) => new Response(
+      r.body.pipeThrough(new DecompressionStream('gzip')), { headers: { 'content-type': 'application/wasm' } }))
+    : fetch(new URL('ravelio.wasm', location.href), { credentials: 'same-origin' });
+  return WebAssembly.compileStreaming(response);
 }
+const compiled = compileModule();
 
 async function boot() {
+  performance.mark('ravelio:boot');
   const storage = new Storage(show);
-  // The module downloads (or inflates) and compiles off the main thread while the renderer starts.
-  const module = wasmBinary().then((binary) => createRavelio({
-    wasmBinary: binary,
-    locateFile: (path) => new URL(path, location.href).href,
+  const module = createRavelio({
+    // The module's imports meet the code compiled above.
+    instantiateWasm: (imports, receive) => {
+      compiled.then((code) => WebAssembly.instantiate(code, imports))
+        .then((instance) => receive(instance))
+        .catch((e) => fail(e));
+      return {};
+    },
     onStoreWritten: (path, text) => storage.save(path, text),
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
     ...(adsAvailable ? { onShowAd: (id) => ui.showAd(id) } : {}),
-  }));
+  });
   let ui;
   const world = new World(page.canvas, page.labels, { ground: true });
+  performance.mark('ravelio:context');
+  world.warmUp();  // the GPU compiles the shaders while the game starts
+  performance.mark('ravelio:renderer');
   const M = await module;
+  performance.mark('ravelio:module');
   const mismatch = checkLayout(JSON.parse(M.layout()));
   if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
   M.start(seed);
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
+  performance.mark('ravelio:started');
 
   ui = new Interface(page.hud, {
     press: (control) => M.press(control),
@@ -165,8 +181,10 @@ async function boot() {
     drawnFrame(ms);
   };
   play(1);
+  performance.mark('ravelio:played');
   draw(1 / 60);
   api.firstFrameMs = performance.now();
+  performance.mark('ravelio:first-frame');
   page.loading.remove();
   Object.assign(api, {
     status: () => JSON.parse(M.status()),
@@ -230,7 +248,8 @@ function download(name, text) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-boot().catch((e) => {
+function fail(e) {
   console.error('ravelio: the game could not start:', e);
   page.loading.textContent = 'The game could not start: ' + (e?.message ?? e);
-});
+}
+boot().catch(fail);

@@ -114,17 +114,22 @@ const server = await serve(dist);
 const browser = await launch();
 try {
   for (const [name, url] of [['served', server.url], ['one file', pathToFileURL(join(dist, 'ravelio.html')).href]]) {
-    const times = [];
+    const times = [], marks = [];
     for (let i = 0; i < loads; ++i) {
       const context = await browser.newContext(PHONE);
       const page = await context.newPage();
       await page.goto(url);
       await page.waitForFunction(() => window.ravelio && window.ravelio.firstFrameMs !== null, null, { timeout: 30000 });
       times.push(await page.evaluate(() => window.ravelio.firstFrameMs));
+      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+        .filter((m) => m.name.startsWith('ravelio:')).map((m) => [m.name.slice(8), m.startTime]))));
       await context.close();
     }
     console.log(`page load to first frame (${name}): median ${median(times).toFixed(0)} ms over ${loads} loads` +
                 ` (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; goal 250 ms; ${load()})`);
+    // Where the time goes: the median time at which each step of the start ended.
+    const steps = Object.keys(marks[0] ?? {});
+    console.log(`  steps (median ms from navigation): ${steps.map((k) => `${k} ${median(marks.map((m) => m[k])).toFixed(0)}`).join(', ')}`);
   }
   console.log(`page frames on level ${DENSEST_LEVEL}, ${WINDOW} frames each drawn, ${RUNS} runs; ${load()}`);
   for (let r = 0; r < RUNS; ++r) {
