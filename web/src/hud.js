@@ -74,7 +74,7 @@ export class Hud {
     for (let i = 0; i < UI; ++i) {
       if (prev[i] === v[at + i]) continue;
       if (i >= 1 && i <= 2) moved = true;
-      else if (i >= 5 && i <= 8 && kind === UiKind.Text) coloured = true;
+      else if (i >= 5 && i <= 8) coloured = true;
       else other = true;
       prev[i] = v[at + i];
     }
@@ -90,7 +90,8 @@ export class Hud {
     set('left', x + 'px');
     set('top', screenHeight - y - h + 'px');
     if (!other) {
-      if (coloured) this.colourText(set, v, at, MONEY_TEXT.test(text));
+      if (coloured && kind === UiKind.Text) this.colourText(set, v, at, MONEY_TEXT.test(text));
+      else if (coloured) this.colourImage(set, v, at, el.dataset.sprite ?? '', c >= 0 && v[c] === 2);
       return;
     }
     set('width', w + 'px');
@@ -139,6 +140,24 @@ export class Hud {
     if (el.className !== cls) el.className = cls;
   }
 
+  // An image's colours: its corners, border, background and opacity; returns its sprite's look.
+  colourImage(set, v, at, sprite, isToggle) {
+    const color = rgba(v, at + 5);
+    const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
+    const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
+    const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
+    set('borderRadius', look ? look.radius ?? '0' : corner);
+    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
+    if (gradient >= 0) {
+      const from = rgba(v, at + 18), to = rgba(v, at + 22);
+      set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
+    } else {
+      set('background', border > 0 ? 'none' : look ? look.background : color);
+    }
+    set('opacity', look ? String(Math.min(Math.max(v[at + 8], 0), 1)) : '');
+    return look;
+  }
+
   colourText(set, v, at, money) {
     set('color', money ? '#ffd23c' : rgba(v, at + 5));
     set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
@@ -164,24 +183,8 @@ export class Hud {
   // Images are drawn from their colours: no art is shipped. A filled image shows its fill amount;
   // a procedural image has its rounded corners, border and gradient; a toggle's image names it.
   paintImage(el, set, v, at, name, sprite, isToggle) {
-    const color = rgba(v, at + 5);
     if (el.dataset.sprite !== sprite) el.dataset.sprite = sprite;
-    const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
-    const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
-    const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
-    set('borderRadius', look ? look.radius ?? '0' : corner);
-    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
-    if (gradient >= 0) {
-      const from = rgba(v, at + 18), to = rgba(v, at + 22);
-      set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
-    } else {
-      set('background', border > 0 ? 'none' : look ? look.background : color);
-    }
-    if (look) {
-      set('opacity', String(Math.min(Math.max(v[at + 8], 0), 1)));
-    } else {
-      set('opacity', '');
-    }
+    const look = this.colourImage(set, v, at, sprite, isToggle);
     const fill = v[at + 9], mode = v[at + 10];
     const type = Math.floor(mode / 4), method = mode % 4;
     if (type === FillType.Filled && fill < 1) {

@@ -92,6 +92,9 @@ async function boot() {
   const mismatch = checkLayout(JSON.parse(M.layout()));
   if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
+  // Files handed to the page before it starts (window.RAVELIO_FILES, path -> text) replace the
+  // shipped ones: a test's fixture level, a level being tried out.
+  for (const [path, text] of Object.entries(window.RAVELIO_FILES ?? {})) M.FS.writeFile(path, text);
   M.start(seed);
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
