@@ -1,13 +1,12 @@
 #include "finish/capsule_paint.hpp"
 
-#include <algorithm>
 #include <cmath>
+
+#include "finish/finish_slot_multiplier.hpp"
 
 namespace Ravelio {
 
 namespace {
-constexpr float kEasiestHp = 2;
-constexpr float kHardestHp = 2021;
 constexpr float kFirstHue = 130;  // degrees: green
 constexpr float kLastHue = -75;   // through yellow, orange and red to purple
 
@@ -31,9 +30,12 @@ engine::Color Hue(float h) {
 }  // namespace
 
 engine::Color CapsulePaint::ColorFor(float totalHp) {
-  // By the logarithm: the hit points grow steeply from row to row, the colour evenly.
-  const float t = std::clamp(std::log(std::max(totalHp, kEasiestHp) / kEasiestHp) / std::log(kHardestHp / kEasiestHp),
-                             0.0f, 1.0f);
+  // By the row that has these hit points: the colours step evenly from row to row, where the hit
+  // points grow steeply (the first rows, which every player sees, differ as much as the last).
+  constexpr int kRows = FinishSlotMultiplier::kRowCount;
+  int row = 0;
+  while (row + 1 < kRows && float(FinishSlotMultiplier::RowHitPoints(row + 1)) <= totalHp) ++row;
+  const float t = float(row) / float(kRows - 1);
   return Hue(kFirstHue + (kLastHue - kFirstHue) * t);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // CapsulePaint: a finish capsule's colour, which tells how hard it is to break: green on the first
-// rows, then yellow, orange and red, purple on the last, by the capsule's full hit points. Its hit
+// rows, then yellow, orange and red, purple on the last, by the row its full hit points belong to. Its hit
 // sparks take the colour too, and when it bursts its pieces fly in it: the pieces are a burst that
 // stands in the row beside the capsule, so that they play on after the capsule is gone. It only
 // paints and plays its own renderers; the capsule's play is untouched.
@@ -20,7 +20,7 @@ class CapsulePaint : public engine::Component {
   CapsulePaint() = default;
   CapsulePaint(const CapsulePaint&) = default;
 
-  /// The colour of a capsule with `totalHp` full hit points (the rows have 2 to 2021).
+  /// The colour of a capsule with `totalHp` full hit points: that of the last row with no more.
   [[nodiscard]] static engine::Color ColorFor(float totalHp);
 
   void on_late_update() override;
