@@ -84,8 +84,6 @@ async function boot() {
   });
   let ui;
   const world = new World(page.canvas, page.labels, { ground: true });
-  performance.mark('ravelio:context');
-  world.warmUp();  // the GPU compiles the shaders while the game starts
   performance.mark('ravelio:renderer');
   const M = await module;
   performance.mark('ravelio:module');

@@ -228,18 +228,6 @@ export class World {
     this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
   }
 
-  /**
-   * Has the shaders of every batch compiled now, before the first frame needs them: the GPU compiles
-   * them while the page goes on (the first frame would wait for each in turn).
-   */
-  warmUp() {
-    const all = [...this.batchList, this.beamCore, this.beamHalo, this.sparks, this.confetti];
-    for (const batch of all) batch.reserve(1);
-    this.renderer.compile(this.scene, this.perspective);
-    this.renderer.getContext().flush();  // sent to the GPU now, not with the first frame's commands
-    for (const batch of all) batch.show(0);
-  }
-
   resize(width, height) {
     this.renderer.setSize(width, height, false);
     this.width = width; this.height = height;

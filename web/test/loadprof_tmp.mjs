@@ -1,0 +1,17 @@
+import { launch, PHONE } from './browser.mjs';
+import { resolve, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { writeFileSync } from 'node:fs';
+const dist = resolve(process.argv[2] ?? '/tmp/w19/dist');
+const browser = await launch();
+const context = await browser.newContext(PHONE);
+const page = await context.newPage();
+const cdp = await context.newCDPSession(page);
+await cdp.send('Profiler.enable');
+await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+await cdp.send('Profiler.start');
+await page.goto(pathToFileURL(join(dist, 'ravelio.html')).href);
+await page.waitForFunction(() => window.ravelio && window.ravelio.firstFrameMs !== null, null, { timeout: 60000 });
+const { profile } = await cdp.send('Profiler.stop');
+writeFileSync('/tmp/w19/load.cpuprofile', JSON.stringify(profile));
+await browser.close();

@@ -1,0 +1,13 @@
+import { launch, PHONE } from './browser.mjs';
+import { serve } from './serve.mjs';
+import { resolve } from 'node:path';
+const server = await serve(resolve('../build/web/dist'));
+const browser = await launch();
+const context = await browser.newContext(PHONE);
+const page = await context.newPage();
+await page.goto(server.url + '?fixed');
+await page.waitForFunction(() => window.ravelio && window.ravelio.timedStep);
+const cdp = await context.newCDPSession(page);
+await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+console.log((await cdp.send('Performance.getMetrics')).metrics.map(m => m.name + '=' + m.value).join(' '));
+await browser.close(); server.close();
