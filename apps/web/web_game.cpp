@@ -88,6 +88,7 @@ std::vector<engine::DataError> WebGame::play_level(const std::string& level, flo
   // The play-test's scene finds empty slots, never the player's managers, and the player's game
   // finds its own again afterwards.
   player_statics_ = Ravelio::Editing::GameStatics::Current();
+  player_statics_.engine = &session_.engine();
   Ravelio::Editing::GameStatics::Empty().Apply();
   const engine::Vec2 screen = session_.engine().service<engine::Screen>().size();
   play_ = std::make_unique<PlayTest>(session_.engine().resources().assets_dir(), seed_,

@@ -4,7 +4,8 @@ namespace Ravelio::Editing {
 
 GameStatics GameStatics::Current() {
   using Main::CORE;
-  return {CORE::SDK,  CORE::FX,   CORE::UI,
+  return {engine::Engine::current(),
+          CORE::SDK,  CORE::FX,   CORE::UI,
           CORE::DATA, CORE::DEBUG, CORE::LEVELMANAGER,
           CORE::HAND, CORE::FINISH, PlayerController::PlayerControllerSM::instance,
           FinishSlotMultiplier::instance};
@@ -22,6 +23,7 @@ void GameStatics::Apply() const {
   CORE::FINISH = finish;
   PlayerController::PlayerControllerSM::instance = handInstance;
   FinishSlotMultiplier::instance = finishInstance;
+  if (engine) engine->make_current();
 }
 
 }  // namespace Ravelio::Editing

@@ -1,18 +1,20 @@
 #pragma once
 // GameStatics: the game's process-wide slots (the CORE registry, the hand's and the finish area's
-// instances) as one value that can be put aside and put back.
+// instances) and the thread's current engine, as one value that can be put aside and put back.
 //
 // A scene's managers register themselves in these slots when they are made, so a second engine in
 // the same process (a level check, a play-test, a scoring run beside the player's own game) takes
 // the slots over. The editor's engines run inside a StaticsScope: it puts the slots of the engine
 // in play aside, lets the editor's engine use its own, and puts the first ones back at its end.
 #include "core/core.hpp"
+#include "platform/engine.hpp"
 #include "finish/finish_slot_multiplier.hpp"
 #include "player/player_controller_sm.hpp"
 
 namespace Ravelio::Editing {
 
 struct GameStatics {
+  engine::Engine* engine = nullptr;  ///< the thread's current engine (left as it is when null)
   engine::Ref<Main::SDK> sdk;
   engine::Ref<Main::FXManager> fx;
   engine::Ref<Main::UIManager> ui;
@@ -28,7 +30,7 @@ struct GameStatics {
   [[nodiscard]] static GameStatics Current();
   /// Empty slots (an engine that has not built a scene yet).
   [[nodiscard]] static GameStatics Empty() { return {}; }
-  /// Writes these into the process-wide slots.
+  /// Writes these into the process-wide slots and makes `engine` current. The engine must be alive.
   void Apply() const;
 };
 

@@ -21,8 +21,11 @@ Workbench::Workbench(std::filesystem::path assets_dir)
 
 Workbench::~Workbench() {
   // The scene's objects leave their slots empty as they go; the slots lent out are not ours to clear.
-  StaticsScope scope(statics_);
+  GameStatics saved = GameStatics::Current();
+  if (saved.engine == engine_.get()) saved.engine = nullptr;  // it goes now
+  statics_.Apply();
   engine_.reset();
+  saved.Apply();
 }
 
 engine::Object& Workbench::parent() {
