@@ -1,6 +1,7 @@
 #include "platform/render.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/log.hpp"
@@ -9,10 +10,36 @@ namespace engine {
 
 // === Material ====================================================================================
 
+namespace {
+// Stamps are shared by every engine's materials so that two materials never carry the same one.
+std::atomic<std::uint64_t> g_next_stamp{1};
+}  // namespace
+
 Material::Material(std::string name, std::string shader)
     : name_(std::move(name)), shader_(std::move(shader)) {
   set_color(Color::white());
 }
+
+Material::Material(const Material& other)
+    : name_(other.name_),
+      shader_(other.shader_),
+      floats_(other.floats_),
+      vectors_(other.vectors_),
+      textures_(other.textures_),
+      stamp_(g_next_stamp.fetch_add(1, std::memory_order_relaxed)) {}
+
+Material& Material::operator=(const Material& other) {
+  if (this == &other) return *this;
+  name_ = other.name_;
+  shader_ = other.shader_;
+  floats_ = other.floats_;
+  vectors_ = other.vectors_;
+  textures_ = other.textures_;
+  touch();
+  return *this;
+}
+
+void Material::touch() { stamp_ = g_next_stamp.fetch_add(1, std::memory_order_relaxed); }
 
 float Material::get_float(std::string_view name) const {
   auto it = floats_.find(name);
@@ -20,6 +47,7 @@ float Material::get_float(std::string_view name) const {
 }
 
 void Material::set_float(std::string_view name, float value) {
+  touch();
   auto it = floats_.find(name);
   if (it == floats_.end())
     floats_.emplace(std::string(name), value);
@@ -33,6 +61,7 @@ Vec4 Material::get_vector(std::string_view name) const {
 }
 
 void Material::set_vector(std::string_view name, Vec4 value) {
+  touch();
   auto it = vectors_.find(name);
   if (it == vectors_.end())
     vectors_.emplace(std::string(name), value);
@@ -50,6 +79,7 @@ void Material::set_color(std::string_view name, Color value) {
 }
 
 Material::TextureSlot& Material::slot(std::string_view name) {
+  touch();  // for a write to the slot
   auto it = textures_.find(name);
   if (it == textures_.end()) it = textures_.emplace(std::string(name), TextureSlot{}).first;
   return it->second;
