@@ -158,6 +158,7 @@ void SceneView::build() {
   line_count_ = 0;
   text_count_ = 0;
 
+  follow_drawn_list();
   if (places_changed()) find_places();
   add_drawn();
   // Overlay canvases draw in sort order; equal orders keep the drawn list's order. An insertion
@@ -323,17 +324,25 @@ constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::Ot
 
 // ---- the drawn list -------------------------------------------------------------------------
 
-SceneView::Drawn& SceneView::drawn_of(const engine::Component& c) {
-  const engine::HandleId id = c.handle_id();
-  if (id.index >= drawn_.size()) drawn_.resize(id.index + 1);
-  Drawn& d = drawn_[id.index];
-  if (!d.known || d.generation != id.generation) {
-    d = Drawn{};
-    d.generation = id.generation;
-    d.known = true;
-    d.kind = kind_of(c);
+// Takes the engine's drawn list as it is now, keeping what was known of the members that stay (both
+// are in creation order: one merge).
+void SceneView::follow_drawn_list() {
+  if (engine_.drawn_version() == drawn_version_) return;
+  drawn_version_ = engine_.drawn_version();
+  next_drawn_.clear();
+  auto known = drawn_.begin();
+  for (const auto& e : engine_.drawn()) {
+    while (known != drawn_.end() && known->serial < e.serial) ++known;
+    if (known != drawn_.end() && known->serial == e.serial && known->component == e.component) {
+      next_drawn_.push_back(std::move(*known));
+      continue;
+    }
+    Drawn& d = next_drawn_.emplace_back();
+    d.serial = e.serial;
+    d.component = e.component;
+    d.kind = kind_of(*e.component);
   }
-  return d;
+  std::swap(drawn_, next_drawn_);
 }
 
 bool SceneView::places_changed() const {
@@ -370,17 +379,15 @@ const SceneView::ObjectNote& SceneView::context_of(const engine::Object& o) {
 void SceneView::find_places() {
   places_drawn_version_ = engine_.drawn_version();
   places_structure_version_ = engine_.structure_version();
-  const auto& drawn = engine_.drawn();
   if (++pass_ == 0) {  // the notes' marks wrapped: none may match by chance
     notes_.assign(notes_.size(), ObjectNote{});
     pass_ = 1;
   }
   // First the live canvases, noted on their objects.
   canvas_modes_.clear();
-  for (const auto& e : drawn) {
-    Drawn& d = drawn_of(*e.component);
+  for (const Drawn& d : drawn_) {
     if (d.kind != Kind::Canvas) continue;
-    const auto& c = static_cast<const engine::Canvas&>(*e.component);
+    const auto& c = static_cast<const engine::Canvas&>(*d.component);
     canvas_modes_.emplace_back(&c, c.render_mode);
     const std::size_t slot = c.object().handle_id().index;
     if (slot >= notes_.size()) notes_.resize(slot + 1);
@@ -398,9 +405,8 @@ void SceneView::find_places() {
   // Then every member's place: an overlay canvas draws its whole tree in the interface, so only
   // the outermost ones are walked, and nothing under one is drawn in the world.
   outer_overlays_.clear();
-  for (const auto& e : drawn) {
-    const engine::Component& c = *e.component;
-    Drawn& d = drawn_of(c);
+  for (Drawn& d : drawn_) {
+    const engine::Component& c = *d.component;
     const engine::Object& o = c.object();
     const ObjectNote& note = context_of(o);
     d.in_world = !note.under_overlay;
@@ -420,14 +426,13 @@ void SceneView::find_places() {
 }
 
 void SceneView::add_drawn() {
-  for (const auto& e : engine_.drawn()) {
-    const engine::Component& c = *e.component;
-    Drawn& d = drawn_of(c);
+  for (Drawn& d : drawn_) {
     if (!d.in_world) continue;
+    const engine::Component& c = *d.component;
     if (is_renderer(d.kind))
       add_renderer(static_cast<const engine::Renderer&>(c), d);
     else if (is_graphic(d.kind))
-      add_world_graphic(static_cast<const engine::Graphic&>(c), d.kind, d.rect, d.canvas);
+      add_world_graphic(static_cast<const engine::Graphic&>(c), d);
     else if (d.kind == Kind::Feedback)
       feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(&c));
   }
@@ -559,25 +564,36 @@ void SceneView::add_burst(const engine::ParticleSystem& ps) {
   bursts_.push_back(float(ps.handle_id().index % 4096));
 }
 
-void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
-                                  const engine::Canvas* canvas) {
+void SceneView::add_world_graphic(const engine::Graphic& g, Drawn& d) {
   const engine::Object& o = g.object();
+  const Kind kind = d.kind;
+  const engine::RectTransform* rect = d.rect;
   if (kind == Kind::Text) {
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
-    const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
-    float width = 0;
-    if (rect) {
-      const Corners c = corners_of(*rect);
-      put_point(labels_, box_of(c).center);
-      width = (c.p[3] - c.p[0]).length();
-    } else {
-      put_point(labels_, o.position());
+    // The label's place is worked out again only when the object moved or its rectangle changed.
+    const engine::Rect r = rect ? rect->rect() : engine::Rect{};
+    if (!d.labelled || d.label_placement != o.placement_version() || r.x != d.label_rect.x ||
+        r.y != d.label_rect.y || r.width != d.label_rect.width || r.height != d.label_rect.height) {
+      if (rect) {
+        const Corners c = corners_of(*rect);
+        d.label_at = box_of(c).center;
+        d.label_width = (c.p[3] - c.p[0]).length();
+      } else {
+        d.label_at = o.position();
+        d.label_width = 0;
+      }
+      d.label_scale = std::fabs(o.lossy_scale().y);
+      d.labelled = true;
+      d.label_placement = o.placement_version();
+      d.label_rect = r;
     }
-    labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
+    const float unit = d.canvas ? 1.0f : kWorldUnitsPerPoint;
+    put_point(labels_, d.label_at);
+    labels_.push_back(text->font_size() * d.label_scale * unit);
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
-    labels_.push_back(width);
+    labels_.push_back(d.label_width);
     return;
   }
   const auto* image =

@@ -160,10 +160,11 @@ class SceneView {
     const engine::Canvas* canvas = nullptr;  // the nearest canvas
     int control = -1;                        // the nearest control at or above
   };
-  // What the view keeps of a drawn component between builds, by its handle slot.
+  // What the view keeps of a drawn component between builds, in the drawn list's order (read in
+  // one sweep).
   struct Drawn {
-    std::uint32_t generation = 0;
-    bool known = false;
+    std::uint64_t serial = 0;
+    const engine::Component* component = nullptr;
     Kind kind = Kind::None;
     // Where it sits (found again when the places are, see find_places).
     bool in_world = false;                        // under no overlay canvas
@@ -183,8 +184,15 @@ class SceneView {
     engine::Color color;
     engine::Vec2 offset;
     int look = 0;
+    // A world label's place (centre, width of its rectangle, height per font point) and what it was
+    // worked out from: the object's placement version and its rectangle.
+    bool labelled = false;
+    std::uint32_t label_placement = 0;
+    engine::Rect label_rect;
+    engine::Vec3 label_at;
+    float label_width = 0, label_scale = 0;
   };
-  Drawn& drawn_of(const engine::Component& c);
+  void follow_drawn_list();
   void find_places();
   [[nodiscard]] bool places_changed() const;
   void add_drawn();
@@ -193,8 +201,7 @@ class SceneView {
   void add_instance(Primitive p, int look, const float* matrix, engine::Color c, engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
-  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
-                         const engine::Canvas* canvas);
+  void add_world_graphic(const engine::Graphic& g, Drawn& d);
   void add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect, int control);
   int add_text(const std::string& text);
   int name_id(const std::string& name);
@@ -205,7 +212,8 @@ class SceneView {
   const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
-  std::vector<Drawn> drawn_;  // by the component's handle slot
+  std::vector<Drawn> drawn_, next_drawn_;  // as the engine's drawn list was at drawn_version_
+  std::uint64_t drawn_version_ = ~std::uint64_t(0);
   // What find_places saw: the engine's versions and every live canvas with its mode.
   std::uint64_t places_drawn_version_ = ~std::uint64_t(0), places_structure_version_ = 0;
   std::vector<std::pair<const engine::Canvas*, engine::Canvas::RenderMode>> canvas_modes_;

@@ -46,13 +46,17 @@ float Material::get_float(std::string_view name) const {
   return it == floats_.end() ? 0.0f : it->second;
 }
 
+// Setting a property to the value it has changes nothing, the stamp included (games set colours
+// every frame).
 void Material::set_float(std::string_view name, float value) {
-  touch();
   auto it = floats_.find(name);
   if (it == floats_.end())
     floats_.emplace(std::string(name), value);
-  else
+  else if (it->second != value)
     it->second = value;
+  else
+    return;
+  touch();
 }
 
 Vec4 Material::get_vector(std::string_view name) const {
@@ -61,12 +65,14 @@ Vec4 Material::get_vector(std::string_view name) const {
 }
 
 void Material::set_vector(std::string_view name, Vec4 value) {
-  touch();
   auto it = vectors_.find(name);
   if (it == vectors_.end())
     vectors_.emplace(std::string(name), value);
-  else
+  else if (!(it->second == value))
     it->second = value;
+  else
+    return;
+  touch();
 }
 
 Color Material::get_color(std::string_view name) const {
@@ -79,9 +85,11 @@ void Material::set_color(std::string_view name, Color value) {
 }
 
 Material::TextureSlot& Material::slot(std::string_view name) {
-  touch();  // for a write to the slot
   auto it = textures_.find(name);
-  if (it == textures_.end()) it = textures_.emplace(std::string(name), TextureSlot{}).first;
+  if (it == textures_.end()) {
+    it = textures_.emplace(std::string(name), TextureSlot{}).first;
+    touch();
+  }
   return it->second;
 }
 
@@ -91,7 +99,10 @@ std::string Material::get_texture(std::string_view name) const {
 }
 
 void Material::set_texture(std::string_view name, std::string texture) {
-  slot(name).texture = std::move(texture);
+  TextureSlot& s = slot(name);
+  if (s.texture == texture) return;
+  s.texture = std::move(texture);
+  touch();
 }
 
 Vec2 Material::get_texture_scale(std::string_view name) const {
@@ -99,14 +110,24 @@ Vec2 Material::get_texture_scale(std::string_view name) const {
   return it == textures_.end() ? Vec2{1, 1} : it->second.scale;
 }
 
-void Material::set_texture_scale(std::string_view name, Vec2 scale) { slot(name).scale = scale; }
+void Material::set_texture_scale(std::string_view name, Vec2 scale) {
+  TextureSlot& s = slot(name);
+  if (s.scale == scale) return;
+  s.scale = scale;
+  touch();
+}
 
 Vec2 Material::get_texture_offset(std::string_view name) const {
   auto it = textures_.find(name);
   return it == textures_.end() ? Vec2{0, 0} : it->second.offset;
 }
 
-void Material::set_texture_offset(std::string_view name, Vec2 offset) { slot(name).offset = offset; }
+void Material::set_texture_offset(std::string_view name, Vec2 offset) {
+  TextureSlot& s = slot(name);
+  if (s.offset == offset) return;
+  s.offset = offset;
+  touch();
+}
 
 // === Renderer ====================================================================================
 
