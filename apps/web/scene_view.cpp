@@ -426,7 +426,13 @@ void SceneView::find_places() {
 }
 
 void SceneView::add_drawn() {
-  for (Drawn& d : drawn_) {
+  // The components lie wherever they were made: each is asked for a few records ahead, so that its
+  // memory is on its way while the ones before it are written.
+  constexpr std::size_t kAhead = 4;
+  const std::size_t n = drawn_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(drawn_[i + kAhead].component);
+    Drawn& d = drawn_[i];
     if (!d.in_world) continue;
     const engine::Component& c = *d.component;
     if (is_renderer(d.kind))
