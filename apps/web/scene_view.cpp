@@ -346,7 +346,8 @@ void SceneView::follow_drawn_list() {
 }
 
 bool SceneView::places_changed() const {
-  if (engine_.drawn_version() != places_drawn_version_ || engine_.structure_version() != places_structure_version_)
+  if (engine_.drawn_version() != places_drawn_version_ ||
+      engine_.structure_version() != places_structure_version_)
     return true;
   for (const auto& [canvas, mode] : canvas_modes_)
     if (canvas->render_mode != mode) return true;

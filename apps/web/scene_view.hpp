@@ -220,7 +220,7 @@ class SceneView {
   // find_places' notes by object handle slot, valid within one pass (`pass` marks them).
   struct ObjectNote {
     std::uint32_t host_pass = 0, context_pass = 0;
-    const engine::Canvas* overlay = nullptr;      // the object's first overlay canvas
+    const engine::Canvas* overlay = nullptr;       // the object's first overlay canvas
     const engine::Canvas* world_canvas = nullptr;  // its last world canvas
     bool under_overlay = false;
     const engine::Canvas* canvas = nullptr;  // the nearest world canvas at or above
@@ -229,7 +229,7 @@ class SceneView {
   std::uint32_t pass_ = 0;
   const ObjectNote& context_of(const engine::Object& o);
   std::vector<const engine::Canvas*> outer_overlays_;  // overlay canvases under no other, drawn list order
-  static constexpr int kLooks = 4;  // kTranslucent | kTextured
+  static constexpr int kLooks = 4;                     // kTranslucent | kTextured
   static constexpr int kPrimitives = int(Primitive::FittedBox) + 1;
   std::array<int, std::size_t(kPrimitives* kLooks)> bucket_of_ = filled(-1);  // index in buckets_
   static constexpr std::array<int, std::size_t(kPrimitives* kLooks)> filled(int v) {

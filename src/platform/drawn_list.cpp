@@ -32,7 +32,8 @@ void DrawnList::leave(const Component& c, std::uint64_t serial) {
 void DrawnList::compact() {
   if (!pending_) return;
   pending_ = false;
-  std::sort(joining_.begin(), joining_.end(), [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
+  std::sort(joining_.begin(), joining_.end(),
+            [](const Entry& a, const Entry& b) { return a.serial < b.serial; });
   merged_.clear();
   merged_.reserve(entries_.size() + joining_.size());
   auto j = joining_.begin();
