@@ -101,9 +101,10 @@ class FeedbackPlayer : public Component {
       : Component(other), steps(other.steps), duration(other.duration) {}
 
   std::vector<std::string> steps;  ///< the authored sequence, in order
+  float duration = 0;              ///< seconds of scaled time one play lasts
+
   /// The front end plays the steps.
   [[nodiscard]] bool draws() const override { return true; }
-  float duration = 0;              ///< seconds of scaled time one play lasts
 
   /// The name under which the effects registry finds this player: its object's name.
   [[nodiscard]] const std::string& feedback_name() const;
