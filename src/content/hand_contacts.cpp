@@ -39,8 +39,10 @@ constexpr float kGateMinAhead = 0.9f;
 // A capsule closer than this ahead of the hand stops it.
 constexpr float kStopDistance = 3;
 // A capsule that the hand's volume overlaps sideways by less than this only grazes its side (a hand on
-// the edge of the next column) and does not stand in its way.
-constexpr float kGrazeWidth = 0.05f;
+// the edge of the next column) and does not stand in its way. It is wider than the gap between the
+// hand's edge and its outer beams (0.2 for the 0.3 spread of the first beams), so a capsule that does
+// stop the hand stands in the line of one of its beams whenever the hand has two.
+constexpr float kGrazeWidth = 0.25f;
 constexpr float kDollarBlastLifetime = 1.5f;
 
 // ---- what a beam meets ---------------------------------------------------------------------------
