@@ -290,12 +290,33 @@ float Autopilot::FinishX() {
   // keeps to the column it came in at; a hand between two would have to break both.
   const PlayerControllerSM& hand = *PlayerControllerSM::instance;
   const engine::Vec3 at = hand.object().position();
+  // It settles on its column once nothing but money stands before the finish any more (the beams
+  // reach the first rows from afar, and a hand on a seam would split them), at the latest just before
+  // the first row.
   bool ahead = false;
+  float first = 1e9f;
   for (const auto& c : capsules_) {
     const auto* capsule = static_cast<const FinishCapsule*>(c.capsule.get());
     if (!capsule || capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
     const float z = capsule->object().position().z;
+    if (z >= at.z - 0.5f) first = std::min(first, z);
     if (z >= at.z - 0.5f && z <= at.z + kFinishAhead) ahead = true;
+  }
+  if (!ahead && !inFinish_ && first < 1e9f) {
+    bool track = false;
+    auto before = [&](const auto& list) {
+      for (const auto& r : list)
+        if (const engine::Component* c = r.get(); c && c->object().active_in_hierarchy()) {
+          const float z = c->object().position().z;
+          if (z > at.z - 1 && z < first) track = true;
+        }
+    };
+    before(gates_);
+    before(stacks_);
+    before(evolves_);
+    before(stations_);
+    before(obstacles_);
+    ahead = !track;
   }
   if (!ahead) return inFinish_ ? column_ : -1e9f;
   if (!inFinish_) {

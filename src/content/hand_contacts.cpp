@@ -163,7 +163,10 @@ bool StopAtCapsule(HandContact& c) {
   engine::Collider& other = c.other;
   auto* capsule = other.object().get_component<FinishCapsule>();
   if (!capsule || capsule->isExplode) return false;
-  if (!(other.object().position().z < hand.object().position().z + kStopDistance)) return false;
+  // Only a capsule ahead stops the hand: one whose middle it has passed (a hand steered sideways into
+  // the back of a row it has run through) is behind it.
+  const float ahead = other.object().position().z - hand.object().position().z;
+  if (!(ahead < kStopDistance) || ahead < 0) return false;
   if (const auto* own = hand.object().get_component<engine::Collider>()) {
     const engine::Bounds a = own->bounds(), b = other.bounds();
     if (std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x) < kGrazeWidth) return false;
