@@ -44,8 +44,8 @@ constexpr float kObstacleMargin = 0.35f;
 constexpr float kHandHalfWidth = 0.5f;
 constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
 constexpr float kLaneStep = 0.25f;
-constexpr float kLateSeconds = 1;       // how late the late player reacts...
-constexpr float kLateSlowdown = 0.5f;   // ...and how much slower it steers
+constexpr float kLateSeconds = 1;                // how late the late player reacts...
+constexpr float kLateSlowdown = 0.5f;            // ...and how much slower it steers
 constexpr float kCapsuleColumns[] = {-2, 0, 2};  // the middles of the finish rows' capsules
 
 // The lateral extent of an object: its volumes (a gate's sit on its parts), else its position ± half a
@@ -347,7 +347,8 @@ float Autopilot::BestX(bool seek) const {
     a.lo -= pad;
     a.hi += pad;
     // Level with the hand: what it overlaps now it has met already; what lies beside it, it still may.
-    if (a.dz < 0.2f && a.kind != Ahead::Kind::Obstacle && at.x + kHandHalfWidth >= a.lo && at.x - kHandHalfWidth <= a.hi)
+    if (a.dz < 0.2f && a.kind != Ahead::Kind::Obstacle && at.x + kHandHalfWidth >= a.lo &&
+        at.x - kHandHalfWidth <= a.hi)
       return;
     ahead_.push_back(a);
   };
@@ -375,12 +376,14 @@ float Autopilot::BestX(bool seek) const {
       if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
       const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
       if (dz >= 0.2f && dz <= kLookAhead)
-        ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth, x + StoneStack::kReach * 0.8f - kHandHalfWidth,
-                          dz, 0, Ahead::Kind::Stack, 0, float(stack->level)});
+        ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth,
+                          x + StoneStack::kReach * 0.8f - kHandHalfWidth, dz, 0, Ahead::Kind::Stack, 0,
+                          float(stack->level)});
     }
     for (const auto& h : evolves_) {
       const auto* gate = static_cast<const HandController*>(h.get());
-      if (gate && gate->isCanCollectable) add(gate, {0, 0, 0, 0, Ahead::Kind::Evolve, 0, float(gate->level)}, 0);
+      if (gate && gate->isCanCollectable)
+        add(gate, {0, 0, 0, 0, Ahead::Kind::Evolve, 0, float(gate->level)}, 0);
     }
     if (!evolves_.empty())
       for (const auto& b : stations_) add(b.get(), {0, 0, 0, 0, Ahead::Kind::Station, 0, 0}, 0);
@@ -440,10 +443,10 @@ struct PlanHand {
   }
 };
 
-constexpr float kMoneyRows = 0.02f;      // a pick-up buys upgrades later, but the row comes first
-constexpr float kStationRows = 0.1f;     // shooting a station charges the hand-evolve gate ahead
-constexpr float kObstacleRows = 0.5f;    // a knock costs a second and a half and shakes the view
-constexpr float kMoveRows = 0.002f;      // per unit steered: keeps the hand still between equal paths
+constexpr float kMoneyRows = 0.02f;    // a pick-up buys upgrades later, but the row comes first
+constexpr float kStationRows = 0.1f;   // shooting a station charges the hand-evolve gate ahead
+constexpr float kObstacleRows = 0.5f;  // a knock costs a second and a half and shakes the view
+constexpr float kMoveRows = 0.002f;    // per unit steered: keeps the hand still between equal paths
 
 }  // namespace
 
@@ -465,7 +468,8 @@ float Autopilot::PathX(const PlayerControllerSM& hand, float x0, float minX, flo
   now.handLevel = hand.currentHandIndex;
   now.slots = std::min<int>(static_cast<int>(hand.StoneSlots().size()), int(now.stones.size()));
   now.stones.fill(-1);
-  for (std::size_t i = 0; i < hand.StoneCount() && int(i) < now.slots; ++i) now.stones[i] = hand.StoneLevel(i);
+  for (std::size_t i = 0; i < hand.StoneCount() && int(i) < now.slots; ++i)
+    now.stones[i] = hand.StoneLevel(i);
 
   const int lanes = static_cast<int>(std::round((maxX - minX) / kLaneStep)) + 1;
   const auto laneX = [&](int l) { return minX + static_cast<float>(l) * kLaneStep; };
@@ -488,11 +492,13 @@ float Autopilot::PathX(const PlayerControllerSM& hand, float x0, float minX, flo
         case Ahead::Kind::Gate: {
           PlanHand t = h;
           if (a.type == int(PowerType::FIRERATE))
-            t.weapon.fireRate = std::clamp(t.weapon.fireRate - a.value / 90.0f, PlayerControllerSM::kMinFireRate,
-                                           PlayerControllerSM::kMaxFireRate);
+            t.weapon.fireRate =
+                std::clamp(t.weapon.fireRate - a.value / 90.0f, PlayerControllerSM::kMinFireRate,
+                           PlayerControllerSM::kMaxFireRate);
           else if (a.type == int(PowerType::RANGE))
-            t.weapon.fireRange = std::clamp(t.weapon.fireRange + a.value / 100.0f, PlayerControllerSM::kMinFireRange,
-                                            PlayerControllerSM::kMaxFireRange);
+            t.weapon.fireRange =
+                std::clamp(t.weapon.fireRange + a.value / 100.0f, PlayerControllerSM::kMinFireRange,
+                           PlayerControllerSM::kMaxFireRange);
           else if (a.type == int(PowerType::MULTIDAMAGE))
             t.weapon.multiShot = a.value > 0;
           const float score = t.Score();

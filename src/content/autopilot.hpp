@@ -100,8 +100,8 @@ class Autopilot {
   [[nodiscard]] float TargetX(engine::Engine& engine);
   [[nodiscard]] float BestX(bool seek) const;
   [[nodiscard]] float FinishX();
-  [[nodiscard]] float PathX(const PlayerController::PlayerControllerSM& hand, float x0, float minX, float maxX,
-                            float speed) const;
+  [[nodiscard]] float PathX(const PlayerController::PlayerControllerSM& hand, float x0, float minX,
+                            float maxX, float speed) const;
   int Pause(int lo, int hi);  // frames, from the seed
 
   PilotStyle style_;

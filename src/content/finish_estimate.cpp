@@ -20,7 +20,8 @@ constexpr float kCapsuleHalfDepth = 0.5f;
 
 float EstimateFinishRow(const HandValues& hand) {
   using PlayerController::PlayerControllerSM;
-  const float rate = std::clamp(hand.fireRate, PlayerControllerSM::kMinFireRate, PlayerControllerSM::kMaxFireRate);
+  const float rate =
+      std::clamp(hand.fireRate, PlayerControllerSM::kMinFireRate, PlayerControllerSM::kMaxFireRate);
   float interval = rate;
   if (rate <= PlayerControllerSM::kContinuousFireRate)
     interval = kShakeInterval;
@@ -28,8 +29,8 @@ float EstimateFinishRow(const HandValues& hand) {
     interval = rate / (1 + std::floor(kBeamOnTime / kShakeInterval));
   interval = std::max(interval, kShakeInterval);
   const float power = std::max(hand.power, 0.0f);
-  const float reach = 1.5f * std::clamp(hand.fireRange, PlayerControllerSM::kMinFireRange,
-                                        PlayerControllerSM::kMaxFireRange);
+  const float reach =
+      1.5f * std::clamp(hand.fireRange, PlayerControllerSM::kMinFireRange, PlayerControllerSM::kMaxFireRange);
   const float speed = PlayerController::Move::kBaseSpeed;
   // Time 0: the hand at the finish line; z from the finish area's root.
   float ready = -1e9f;  // when the column's next capsule may be shot (the one before it has burst)

@@ -11,9 +11,9 @@
 namespace Ravelio::Content {
 
 struct HandValues {
-  float power = 1;        ///< damage per hit
-  float fireRate = 1;     ///< seconds per shot cycle
-  float fireRange = 10;   ///< the beams reach 1.5 × this, world units
+  float power = 1;       ///< damage per hit
+  float fireRate = 1;    ///< seconds per shot cycle
+  float fireRange = 10;  ///< the beams reach 1.5 × this, world units
   bool multiShot = false;
 };
 
