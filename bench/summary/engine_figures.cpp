@@ -1,5 +1,6 @@
 // The frame loop: what a component without frame hooks costs a frame, and how the frame cost per
 // object grows with the scene.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -63,33 +64,42 @@ RAVELIO_FIGURE(10, "hookless component, per frame") {
 // A scene of `n` objects like a level's: every object has two components without frame hooks (a
 // volume, a renderer and such), one in ten a mover that changes its placement each frame, one in
 // twenty a child.
-double frame_ns_per_object(int n) {
-  Engine e;
+std::unique_ptr<Engine> level_like_scene(int n) {
+  auto e = std::make_unique<Engine>();
   std::vector<Object*> objects;
   objects.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    Object* o = (i % 20 == 19) ? &objects.back()->create_child("part") : &e.create_object("o");
+    Object* o = (i % 20 == 19) ? &objects.back()->create_child("part") : &e->create_object("o");
     o->add_component<Hookless>();
     o->add_component<Hookless>();
     if (i % 10 == 0) o->add_component<Mover>();
     objects.push_back(o);
   }
-  e.tick(kFrame);
-  const int calls = std::max(3, 2000000 / n);
-  return fastest_ns(9, calls, [&] { e.tick(kFrame); }) / n;
+  e->tick(kFrame);
+  return e;
 }
 
 RAVELIO_FIGURE(20, "frame cost per object") {
-  double at_1k = frame_ns_per_object(1000);
+  // The scenes are measured in turns, so that a load that comes and goes weighs on each alike.
+  const std::vector<int> sizes{1000, 10000, 100000};
+  std::vector<std::unique_ptr<Engine>> scenes;
+  for (int n : sizes) scenes.push_back(level_like_scene(n));
+  std::vector<double> best(sizes.size(), 1e300);
+  for (int r = 0; r < 9; ++r)
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      Engine& e = *scenes[k];
+      const int calls = std::max(3, 2000000 / sizes[k]);
+      best[k] = std::min(best[k], fastest_ns(1, calls, [&] { e.tick(kFrame); }) / sizes[k]);
+    }
   std::vector<Result> out;
-  for (int n : {1000, 10000, 100000}) {
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
     Result r;
-    r.value = n == 1000 ? at_1k : frame_ns_per_object(n);
-    r.baseline = at_1k;
+    r.value = best[k];
+    r.baseline = best[0];
     r.unit = "ns/object";
     r.baseline_name = "of 1,000";
-    r.goal = n == 100000 ? 2.0 : 0;
-    r.note = std::to_string(n) + " objects";
+    r.goal = sizes[k] == 100000 ? 2.0 : 0;
+    r.note = std::to_string(sizes[k]) + " objects";
     out.push_back(r);
   }
   return out;

@@ -4,9 +4,12 @@
 //
 // A figure lives in its own file of this folder and registers itself with RAVELIO_FIGURE; the
 // program runs them in the order of their `rank` and prints one line each.
-#include <chrono>
+#include <time.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace summary {
@@ -34,19 +37,38 @@ struct Register {
   }
 };
 
+/// The thread's CPU time in nanoseconds: the time it ran, not counting the time other processes of
+/// a loaded machine held its core.
+inline double thread_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 /// Fastest of `repeats` runs of `body`, in nanoseconds per call of `body` (each run calls it
 /// `calls` times). The fastest run is the steadiest figure on a shared machine.
 template <class Body>
 double fastest_ns(int repeats, int calls, Body&& body) {
   double best = 1e300;
   for (int r = 0; r < repeats; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = thread_ns();
     for (int i = 0; i < calls; ++i) body();
-    auto t1 = std::chrono::steady_clock::now();
-    double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / calls;
+    const double ns = (thread_ns() - t0) / calls;
     if (ns < best) best = ns;
   }
   return best;
+}
+
+/// The fastest runs of a measured body and its baseline, taken in turns so that both see the same
+/// machine (a load that comes and goes would otherwise favour one of them): {measured, baseline}.
+template <class Body, class Baseline>
+std::pair<double, double> fastest_pair_ns(int repeats, int calls, Body&& body, Baseline&& baseline) {
+  double best_body = 1e300, best_base = 1e300;
+  for (int r = 0; r < repeats; ++r) {
+    best_body = std::min(best_body, fastest_ns(1, calls, body));
+    best_base = std::min(best_base, fastest_ns(1, calls, baseline));
+  }
+  return {best_body, best_base};
 }
 
 /// Keeps the compiler from dropping a computed value.

@@ -44,30 +44,32 @@ RAVELIO_FIGURE(30, "overlapping trigger pair, per step") {
     physics.physics_step(kStep);
   }
   const double pairs = static_cast<double>(physics.pair_count());
-  double step = fastest_ns(15, 200, [&] {
-    move();
-    physics.physics_step(kStep);
-  });
 
   // The plain loop: the body's box against every sensor box, overlaps listed and matched against
   // the last step's list.
   std::vector<int> previous, current;
   std::size_t stays = 0;
-  double naive = fastest_ns(15, 200, [&] {
-    move();
-    Vec3 lo{x - 6, -6, -6}, hi{x + 6, 6, 6};
-    current.clear();
-    for (int i = 0; i < kSensors; ++i) {
-      const Box& b = boxes[static_cast<std::size_t>(i)];
-      if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z &&
-          b.hi.z >= lo.z)
-        current.push_back(i);
-    }
-    stays += static_cast<std::size_t>(std::count_if(current.begin(), current.end(), [&](int i) {
-      return std::binary_search(previous.begin(), previous.end(), i);
-    }));
-    std::swap(previous, current);
-  });
+  auto [step, naive] = fastest_pair_ns(
+      25, 40,
+      [&] {
+        move();
+        physics.physics_step(kStep);
+      },
+      [&] {
+        move();
+        Vec3 lo{x - 6, -6, -6}, hi{x + 6, 6, 6};
+        current.clear();
+        for (int i = 0; i < kSensors; ++i) {
+          const Box& b = boxes[static_cast<std::size_t>(i)];
+          if (b.lo.x <= hi.x && b.hi.x >= lo.x && b.lo.y <= hi.y && b.hi.y >= lo.y && b.lo.z <= hi.z &&
+              b.hi.z >= lo.z)
+            current.push_back(i);
+        }
+        stays += static_cast<std::size_t>(std::count_if(current.begin(), current.end(), [&](int i) {
+          return std::binary_search(previous.begin(), previous.end(), i);
+        }));
+        std::swap(previous, current);
+      });
   keep(stays);
   Result r;
   r.value = step / pairs;

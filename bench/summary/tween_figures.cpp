@@ -31,7 +31,6 @@ RAVELIO_FIGURE(40, "float tween, per frame") {
           *g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 1.5f)
         .set_loops(kEndless, LoopType::Yoyo);
   tw.tween_phase(kFrame);
-  double tween = fastest_ns(15, 100, [&] { tw.tween_phase(kFrame); }) / kTweens;
 
   // The plain loop: the same gauges, eased from 0 to 1 and back over 1.5 s.
   struct Plain {
@@ -42,18 +41,20 @@ RAVELIO_FIGURE(40, "float tween, per frame") {
   };
   std::vector<Plain> plain;
   for (Gauge* g : gauges) plain.push_back({g, 0, 1, 0, 1.5f});
-  double naive = fastest_ns(15, 100,
-                            [&] {
-                              for (Plain& p : plain) {
-                                p.time += kFrame;
-                                double cycle = p.time / p.duration;
-                                auto pass = static_cast<long>(cycle);
-                                float t = static_cast<float>(cycle - static_cast<double>(pass));
-                                if (pass & 1) t = 1 - t;
-                                p.gauge->value = p.from + (p.to - p.from) * ease_value(kDefaultEase, t);
-                              }
-                            }) /
-                 kTweens;
+  auto [tween, naive] = fastest_pair_ns(
+      25, 20, [&] { tw.tween_phase(kFrame); },
+      [&] {
+        for (Plain& p : plain) {
+          p.time += kFrame;
+          double cycle = p.time / p.duration;
+          auto pass = static_cast<long>(cycle);
+          float t = static_cast<float>(cycle - static_cast<double>(pass));
+          if (pass & 1) t = 1 - t;
+          p.gauge->value = p.from + (p.to - p.from) * ease_value(kDefaultEase, t);
+        }
+      });
+  tween /= kTweens;
+  naive /= kTweens;
   Result r;
   r.value = tween;
   r.baseline = naive;

@@ -1,10 +1,13 @@
 #include "content/autopilot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
+#include "content/finish_estimate.hpp"
 #include "content/game_flow.hpp"
+#include "content/hand_rig.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
@@ -34,12 +37,15 @@ using PlayerController::PlayerControllerSM;
 constexpr int kFinger = 1;
 constexpr float kLookAhead = 16;     // world units of track weighed ahead of the hand
 constexpr float kObstacleAhead = 7;  // obstacles closer than this ahead are kept clear of
+// The hand settles on its capsule column this far before the first row: late enough to pass the
+// last gates before the finish line, early enough to reach the column's middle.
+constexpr float kFinishAhead = 4;
 constexpr float kObstacleMargin = 0.35f;
 constexpr float kHandHalfWidth = 0.5f;
 constexpr float kLateralSpeed = 5;  // world units per second the pilot steers at most
 constexpr float kLaneStep = 0.25f;
-constexpr float kLateSeconds = 1;       // how late the late player reacts...
-constexpr float kLateSlowdown = 0.5f;   // ...and how much slower it steers
+constexpr float kLateSeconds = 1;                // how late the late player reacts...
+constexpr float kLateSlowdown = 0.5f;            // ...and how much slower it steers
 constexpr float kCapsuleColumns[] = {-2, 0, 2};  // the middles of the finish rows' capsules
 
 // The lateral extent of an object: its volumes (a gate's sit on its parts), else its position ± half a
@@ -284,12 +290,33 @@ float Autopilot::FinishX() {
   // keeps to the column it came in at; a hand between two would have to break both.
   const PlayerControllerSM& hand = *PlayerControllerSM::instance;
   const engine::Vec3 at = hand.object().position();
+  // It settles on its column once nothing but money stands before the finish any more (the beams
+  // reach the first rows from afar, and a hand on a seam would split them), at the latest just before
+  // the first row.
   bool ahead = false;
+  float first = 1e9f;
   for (const auto& c : capsules_) {
     const auto* capsule = static_cast<const FinishCapsule*>(c.capsule.get());
     if (!capsule || capsule->isExplode || !capsule->object().active_in_hierarchy()) continue;
     const float z = capsule->object().position().z;
-    if (z >= at.z - 0.5f && z <= at.z + kLookAhead) ahead = true;
+    if (z >= at.z - 0.5f) first = std::min(first, z);
+    if (z >= at.z - 0.5f && z <= at.z + kFinishAhead) ahead = true;
+  }
+  if (!ahead && !inFinish_ && first < 1e9f) {
+    bool track = false;
+    auto before = [&](const auto& list) {
+      for (const auto& r : list)
+        if (const engine::Component* c = r.get(); c && c->object().active_in_hierarchy()) {
+          const float z = c->object().position().z;
+          if (z > at.z - 1 && z < first) track = true;
+        }
+    };
+    before(gates_);
+    before(stacks_);
+    before(evolves_);
+    before(stations_);
+    before(obstacles_);
+    ahead = !track;
   }
   if (!ahead) return inFinish_ ? column_ : -1e9f;
   if (!inFinish_) {
@@ -308,52 +335,71 @@ float Autopilot::BestX(bool seek) const {
   const float minX = hand.minSwipeClamp, maxX = hand.maxSwipeClamp;
   const float speed = std::max(hand.moveSpeed, 0.5f);
 
-  // On the track: what lies ahead, each with its extent and worth...
+  // On the track: what lies ahead, each with its extent, its effect on the hand and (for the seeker)
+  // its worth...
   ahead_.clear();
-  auto add = [&](const engine::Component* c, float worth, float pad, bool obstacle = false) {
+  auto add = [&](const engine::Component* c, Ahead a, float pad) {
     if (!c || !c->object().active_in_hierarchy()) return;
     const engine::Object& o = c->object();
-    const float dz = o.position().z - at.z;
-    if (obstacle ? (dz < -1 || dz > kObstacleAhead) : (dz < 0.2f || dz > kLookAhead)) return;
-    float lo, hi;
-    Extent(o, lo, hi);
-    ahead_.push_back({lo - pad, hi + pad, dz, worth, obstacle});
+    a.dz = o.position().z - at.z;
+    if (a.dz < -1 || a.dz > (a.kind == Ahead::Kind::Obstacle ? kObstacleAhead : kLookAhead)) return;
+    Extent(o, a.lo, a.hi);
+    a.lo -= pad;
+    a.hi += pad;
+    // Level with the hand: what it overlaps now it has met already; what lies beside it, it still may.
+    if (a.dz < 0.2f && a.kind != Ahead::Kind::Obstacle && at.x + kHandHalfWidth >= a.lo &&
+        at.x - kHandHalfWidth <= a.hi)
+      return;
+    ahead_.push_back(a);
   };
+  using Gameplay::Gate::PowerType;
   for (const auto& g : gates_) {
     const auto* gate = static_cast<const Gameplay::Gate::MultiplierGate*>(g.get());
-    if (gate) add(gate, seek ? -GateWorth(*gate) : GateWorth(*gate), 0);
+    if (!gate) continue;
+    Ahead a{};
+    a.kind = Ahead::Kind::Gate;
+    a.type = static_cast<int>(gate->Data.Type);
+    a.value = gate->Data.Type == PowerType::FIRERATE ? gate->Data.FireRate
+              : gate->Data.Type == PowerType::RANGE  ? gate->Data.Range
+                                                     : (gate->Data.isLock ? 0.0f : 1.0f);
+    a.worth = seek ? -GateWorth(*gate) : GateWorth(*gate);
+    add(gate, a, 0);
   }
   if (seek) {
-    for (const auto& o : obstacles_) add(o.get(), 30, 0, true);
+    for (const auto& o : obstacles_) add(o.get(), {0, 0, 0, 30, Ahead::Kind::Obstacle, 0, 0}, 0);
   } else {
-  for (const auto& s : stacks_) {
-    // The hand collects it when its middle passes within a unit of the stack's (kept to 0.8 here for the
-    // aim's offset); the lanes below count what a hand's width overlaps, so the extent is narrowed by
-    // half a hand on each side. The beams grow the stack on the way.
-    const auto* stack = static_cast<const StoneStack*>(s.get());
-    if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
-    const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
-    if (dz >= 0.2f && dz <= kLookAhead)
-      ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth,
-                        x + StoneStack::kReach * 0.8f - kHandHalfWidth, dz, 6 + float(stack->level), false});
-  }
-  for (const auto& h : evolves_) {
-    const auto* gate = static_cast<const HandController*>(h.get());
-    if (gate) add(gate, gate->isCanCollectable ? 8 : 1.5f, 0);
-  }
-  for (const auto& b : stations_) add(b.get(), 1.5f, 0);
-  for (const auto& m : money_) add(m.get(), 0.5f, 0);  // money buys upgrades, but the row comes first
-  for (const auto& o : obstacles_) add(o.get(), -30, kObstacleMargin, true);
+    for (const auto& s : stacks_) {
+      // The hand collects it when its middle passes within a unit of the stack's (kept to 0.8 here for
+      // the aim's offset); the lanes below count what a hand's width overlaps, so the extent is narrowed
+      // by half a hand on each side.
+      const auto* stack = static_cast<const StoneStack*>(s.get());
+      if (!stack || stack->isStoneCollected || !stack->object().active_in_hierarchy()) continue;
+      const float x = stack->object().position().x, dz = stack->object().position().z - at.z;
+      if (dz >= 0.2f && dz <= kLookAhead)
+        ahead_.push_back({x - StoneStack::kReach * 0.8f + kHandHalfWidth,
+                          x + StoneStack::kReach * 0.8f - kHandHalfWidth, dz, 0, Ahead::Kind::Stack, 0,
+                          float(stack->level)});
+    }
+    for (const auto& h : evolves_) {
+      const auto* gate = static_cast<const HandController*>(h.get());
+      if (gate && gate->isCanCollectable)
+        add(gate, {0, 0, 0, 0, Ahead::Kind::Evolve, 0, float(gate->level)}, 0);
+    }
+    if (!evolves_.empty())
+      for (const auto& b : stations_) add(b.get(), {0, 0, 0, 0, Ahead::Kind::Station, 0, 0}, 0);
+    for (const auto& m : money_) add(m.get(), {0, 0, 0, 0, Ahead::Kind::Money, 0, 0}, 0);
+    for (const auto& o : obstacles_) add(o.get(), {0, 0, 0, 0, Ahead::Kind::Obstacle, 0, 0}, kObstacleMargin);
   }
 
-  // ...then, for the best player, the best path through them; otherwise the lane worth most over them.
-  if (!seek) return std::clamp(PathX(at.x, minX, maxX, speed) + aimOffset_, minX, maxX);
+  // ...then, for the best player, the path through them that makes the hand strongest for the finish;
+  // for the seeker, the lane worth most over them.
+  if (!seek) return std::clamp(PathX(hand, at.x, minX, maxX, speed) + aimOffset_, minX, maxX);
   float bestX = at.x, bestScore = -1e9f;
   for (float x = minX; x <= maxX + 1e-3f; x += kLaneStep) {
     float score = -std::abs(x - at.x) * 0.3f;  // keep still rather than wander
     for (const Ahead& a : ahead_) {
       if (x + kHandHalfWidth < a.lo || x - kHandHalfWidth > a.hi) continue;
-      if (a.obstacle) {
+      if (a.kind == Ahead::Kind::Obstacle) {
         score += a.worth;
         continue;
       }
@@ -366,20 +412,124 @@ float Autopilot::BestX(bool seek) const {
   return std::clamp(bestX + aimOffset_, minX, maxX);
 }
 
-float Autopilot::PathX(float x0, float minX, float maxX, float speed) const {
+namespace {
+
+// The hand as a plan sees it: its weapon, its stones and slots, and the small things that count
+// beside the finish row (money, knocks), in rows.
+struct PlanHand {
+  HandValues weapon;
+  std::array<int, 8> stones{};  // stone levels; -1 for an empty slot
+  int slots = 0;
+  int handLevel = 0;
+  float extra = 0;
+
+  [[nodiscard]] float Score() const { return EstimateFinishRow(weapon) + extra; }
+  void AddStone(int level) {
+    int* weakest = nullptr;
+    for (int i = 0; i < slots; ++i) {
+      if (stones[std::size_t(i)] < 0) {
+        stones[std::size_t(i)] = level;
+        return Repower();
+      }
+      if (!weakest || stones[std::size_t(i)] < *weakest) weakest = &stones[std::size_t(i)];
+    }
+    if (weakest && level > *weakest) *weakest = level;  // a stronger stone takes the weakest's place
+    Repower();
+  }
+  void Repower() {
+    weapon.power = 0;
+    for (int i = 0; i < slots; ++i)
+      if (stones[std::size_t(i)] >= 0) weapon.power += float(stones[std::size_t(i)] + 1);
+  }
+};
+
+constexpr float kMoneyRows = 0.02f;    // a pick-up buys upgrades later, but the row comes first
+constexpr float kStationRows = 0.1f;   // shooting a station charges the hand-evolve gate ahead
+constexpr float kObstacleRows = 0.5f;  // a knock costs a second and a half and shakes the view
+constexpr float kMoveRows = 0.002f;    // per unit steered: keeps the hand still between equal paths
+
+}  // namespace
+
+float Autopilot::PathX(const PlayerControllerSM& hand, float x0, float minX, float maxX, float speed) const {
   // What lies ahead, nearest first, in stages of what comes within half a unit of each other. A path
   // picks a lane at every stage, moving at most kLateralSpeed sideways in the time between stages, and
-  // gains the worth of what the hand overlaps there; the answer is the lane of the first stage on the
-  // best path (a small cost on every move keeps the hand still between equal choices).
+  // changes the hand by what it overlaps there: the gates' numbers, the stacks' stones, a collectable
+  // hand-evolve gate's model. The answer is the lane of the first stage on the path whose hand would
+  // reach the furthest finish row. Every lane keeps the best hand that can arrive there, a choice
+  // that is exact while the gates' effects add up in the same direction.
   std::vector<const Ahead*> order;
   order.reserve(ahead_.size());
   for (const Ahead& a : ahead_) order.push_back(&a);
   std::sort(order.begin(), order.end(), [](const Ahead* a, const Ahead* b) { return a->dz < b->dz; });
+  if (order.empty()) return x0;
+
+  PlanHand now;
+  now.weapon = {hand.power, hand.fireRate, hand.fireRange, hand.isMultiShoot};
+  now.handLevel = hand.currentHandIndex;
+  now.slots = std::min<int>(static_cast<int>(hand.StoneSlots().size()), int(now.stones.size()));
+  now.stones.fill(-1);
+  for (std::size_t i = 0; i < hand.StoneCount() && int(i) < now.slots; ++i)
+    now.stones[i] = hand.StoneLevel(i);
+
   const int lanes = static_cast<int>(std::round((maxX - minX) / kLaneStep)) + 1;
-  constexpr float kNone = -1e9f, kMoveCost = 0.02f;
-  std::vector<float> best(static_cast<std::size_t>(lanes), kNone), next(best.size());
-  std::vector<int> first(best.size(), -1), nextFirst(best.size());
   const auto laneX = [&](int l) { return minX + static_cast<float>(l) * kLaneStep; };
+  struct Cell {
+    PlanHand hand;
+    float score = -1e9f;
+    int first = -1;  // the lane of the path's first stage
+  };
+  std::vector<Cell> best(static_cast<std::size_t>(lanes)), next(best.size());
+  using Gameplay::Gate::PowerType;
+  // The hand at lane x after what it overlaps in [i, end): of side-by-side gates only one gives its value
+  // (the first entered turns the others solid), so the plan counts the worse one.
+  auto pass = [&](PlanHand h, float x, std::size_t i, std::size_t end) {
+    const Ahead* gate = nullptr;
+    float gateScore = 0;
+    for (std::size_t k = i; k < end; ++k) {
+      const Ahead& a = *order[k];
+      if (x + kHandHalfWidth < a.lo || x - kHandHalfWidth > a.hi) continue;
+      switch (a.kind) {
+        case Ahead::Kind::Gate: {
+          PlanHand t = h;
+          if (a.type == int(PowerType::FIRERATE))
+            t.weapon.fireRate =
+                std::clamp(t.weapon.fireRate - a.value / 90.0f, PlayerControllerSM::kMinFireRate,
+                           PlayerControllerSM::kMaxFireRate);
+          else if (a.type == int(PowerType::RANGE))
+            t.weapon.fireRange =
+                std::clamp(t.weapon.fireRange + a.value / 100.0f, PlayerControllerSM::kMinFireRange,
+                           PlayerControllerSM::kMaxFireRange);
+          else if (a.type == int(PowerType::MULTIDAMAGE))
+            t.weapon.multiShot = a.value > 0;
+          const float score = t.Score();
+          if (!gate || score < gateScore) gate = &a, gateScore = score, h.weapon = t.weapon;
+          break;
+        }
+        case Ahead::Kind::Stack:
+          h.AddStone(static_cast<int>(a.value));
+          break;
+        case Ahead::Kind::Evolve: {
+          const int level = static_cast<int>(a.value);
+          if (level > h.handLevel && level < kHandModelCount) {
+            h.handLevel = level;
+            h.slots = std::min<int>(kHandSlotCounts[level], int(h.stones.size()));
+          }
+          break;
+        }
+        case Ahead::Kind::Station:
+          h.extra += kStationRows;
+          break;
+        case Ahead::Kind::Money:
+          h.extra += kMoneyRows;
+          break;
+        case Ahead::Kind::Obstacle:
+          h.extra -= kObstacleRows;
+          break;
+      }
+    }
+    return h;
+  };
+
   float lastDz = 0;
   bool started = false;
   for (std::size_t i = 0; i < order.size();) {
@@ -389,35 +539,33 @@ float Autopilot::PathX(float x0, float minX, float maxX, float speed) const {
     const float reach = kLateralSpeed * (dz - lastDz) / speed + kLaneStep;
     for (int l = 0; l < lanes; ++l) {
       const float x = laneX(l);
-      float gain = 0;
-      for (std::size_t k = i; k < end; ++k)
-        if (!(x + kHandHalfWidth < order[k]->lo || x - kHandHalfWidth > order[k]->hi)) gain += order[k]->worth;
-      float from = kNone;
-      int firstLane = -1;
+      Cell& cell = next[static_cast<std::size_t>(l)];
+      cell = Cell{};
+      auto consider = [&](const PlanHand& from, float moved, int first) {
+        PlanHand h = pass(from, x, i, end);
+        h.extra -= kMoveRows * moved;
+        const float score = h.Score();
+        if (score > cell.score) cell = {h, score, first};
+      };
       if (!started) {
-        if (std::abs(x - x0) <= reach) from = -kMoveCost * std::abs(x - x0), firstLane = l;
+        if (std::abs(x - x0) <= reach) consider(now, std::abs(x - x0), l);
       } else {
         for (int p = 0; p < lanes; ++p) {
-          const auto pi = static_cast<std::size_t>(p);
-          if (best[pi] <= kNone || std::abs(x - laneX(p)) > reach) continue;
-          const float v = best[pi] - kMoveCost * std::abs(x - laneX(p));
-          if (v > from) from = v, firstLane = first[pi];
+          const Cell& from = best[static_cast<std::size_t>(p)];
+          if (from.first < 0 || std::abs(x - laneX(p)) > reach) continue;
+          consider(from.hand, std::abs(x - laneX(p)), from.first);
         }
       }
-      next[static_cast<std::size_t>(l)] = from <= kNone ? kNone : from + gain;
-      nextFirst[static_cast<std::size_t>(l)] = firstLane;
     }
     best.swap(next);
-    first.swap(nextFirst);
     started = true;
     lastDz = dz;
     i = end;
   }
-  if (!started) return x0;
-  std::size_t top = 0;
-  for (std::size_t l = 1; l < best.size(); ++l)
-    if (best[l] > best[top]) top = l;
-  return best[top] <= kNone || first[top] < 0 ? x0 : laneX(first[top]);
+  const Cell* top = nullptr;
+  for (const Cell& c : best)
+    if (c.first >= 0 && (!top || c.score > top->score)) top = &c;
+  return top ? laneX(top->first) : x0;
 }
 
 void Autopilot::AfterEnd(engine::Engine& e, std::vector<PilotAction>& out) {

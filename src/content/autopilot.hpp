@@ -7,11 +7,11 @@
 // What it does, by the game's state:
 // - before the start: after a short pause it buys upgrades while the purse allows (the cheapest
 //   first, one press a frame), then touches the middle of the screen, which starts the level;
-// - during the run: it keeps the finger down and steers the hand towards the lane worth most over
-//   the stretch ahead: gates with a good number (and never a locked or a bad one), stone stacks to
-//   grow and collect, hand-evolve gates (collectable ones most), battery stations, money; it keeps
-//   clear of obstacles. Behind the finish line it keeps to the middle of a capsule, the weakest of
-//   the first standing row;
+// - during the run: it keeps the finger down and steers the hand along the path through the stretch
+//   ahead whose hand would reach the furthest finish row (EstimateFinishRow): the gates' numbers on
+//   fire rate, range and multi-shot, the stone stacks' stones, collectable hand-evolve gates' models;
+//   battery stations and money count a little, obstacles against. Behind the finish line it keeps to
+//   the middle of the capsule column it came in at;
 // - after a won level it lets the spin wheel turn for a while, then claims; after a lost one it
 //   presses the retry button.
 // The seed decides the pauses and small offsets of aim, nothing else.
@@ -29,6 +29,10 @@
 #include "platform/engine.hpp"
 #include "platform/handle.hpp"
 #include "platform/math.hpp"
+
+namespace Ravelio::PlayerController {
+class PlayerControllerSM;
+}
 
 namespace Ravelio::Content {
 
@@ -96,7 +100,8 @@ class Autopilot {
   [[nodiscard]] float TargetX(engine::Engine& engine);
   [[nodiscard]] float BestX(bool seek) const;
   [[nodiscard]] float FinishX();
-  [[nodiscard]] float PathX(float x0, float minX, float maxX, float speed) const;
+  [[nodiscard]] float PathX(const PlayerController::PlayerControllerSM& hand, float x0, float minX,
+                            float maxX, float speed) const;
   int Pause(int lo, int hi);  // frames, from the seed
 
   PilotStyle style_;
@@ -122,8 +127,11 @@ class Autopilot {
   std::vector<Capsule> capsules_;
   // What lies ahead this frame: lateral extent, distance and worth.
   struct Ahead {
-    float lo, hi, dz, worth;
-    bool obstacle;
+    float lo, hi, dz;
+    float worth;  // the seeker's
+    enum class Kind { Gate, Stack, Evolve, Station, Money, Obstacle } kind;
+    int type;     // a gate's PowerType
+    float value;  // a gate's number (multi-shot: 1 open, 0 locked), a stack's stone level, a hand level
   };
   mutable std::vector<Ahead> ahead_;
 };

@@ -39,8 +39,10 @@ constexpr float kGateMinAhead = 0.9f;
 // A capsule closer than this ahead of the hand stops it.
 constexpr float kStopDistance = 3;
 // A capsule that the hand's volume overlaps sideways by less than this only grazes its side (a hand on
-// the edge of the next column) and does not stand in its way.
-constexpr float kGrazeWidth = 0.05f;
+// the edge of the next column) and does not stand in its way. It is wider than the gap between the
+// hand's edge and its outer beams (0.2 for the 0.3 spread of the first beams), so a capsule that does
+// stop the hand stands in the line of one of its beams whenever the hand has two.
+constexpr float kGrazeWidth = 0.25f;
 constexpr float kDollarBlastLifetime = 1.5f;
 
 // ---- what a beam meets ---------------------------------------------------------------------------
@@ -161,7 +163,10 @@ bool StopAtCapsule(HandContact& c) {
   engine::Collider& other = c.other;
   auto* capsule = other.object().get_component<FinishCapsule>();
   if (!capsule || capsule->isExplode) return false;
-  if (!(other.object().position().z < hand.object().position().z + kStopDistance)) return false;
+  // Only a capsule ahead stops the hand: one whose middle it has passed (a hand steered sideways into
+  // the back of a row it has run through) is behind it.
+  const float ahead = other.object().position().z - hand.object().position().z;
+  if (!(ahead < kStopDistance) || ahead < 0) return false;
   if (const auto* own = hand.object().get_component<engine::Collider>()) {
     const engine::Bounds a = own->bounds(), b = other.bounds();
     if (std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x) < kGrazeWidth) return false;

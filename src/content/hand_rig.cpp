@@ -26,6 +26,7 @@ using engine::Vec3;
 constexpr float kShootClipLength = 1.0f;
 constexpr float kShootEnableTime = 0.25f;
 constexpr float kShootDisableTime = 0.75f;
+constexpr float kEmitterSpacing = 0.3f;  // world units between neighbouring beam emitters
 
 // Skin (or glove) colours of the six hand models, from a bare hand to a golden king's.
 const engine::Color kHandColors[kHandModelCount] = {
@@ -74,7 +75,11 @@ Object& make_model(Object& parent, int level,
   wrist.create_child("Attach");
   for (int i = 0; i < slots; ++i) {
     const bool is_king = king && i == slots - 1;
-    const float x = (float(i) - float(slots - 1) * 0.5f) * 0.3f;
+    // Slots fill from the outside in, alternating sides: the main beam (slot 0) and the first
+    // collected stone's beam (slot 1) stand on either side of the middle, so that a hand centred on
+    // the seam of two capsules shoots both and none of its first beams runs along the seam.
+    const float rank = float(slots - 1) * 0.5f - float(i / 2);
+    const float x = (i % 2 == 0 ? -rank : rank) * kEmitterSpacing;
     Object& emitter = emitters.create_child(is_king ? "KingSlot" : "Laser_" + std::to_string(i));
     emitter.set_local_position({x, 0.5f, 0.6f});
     auto& line = emitter.add_component<engine::LineRenderer>();

@@ -62,30 +62,33 @@ struct Physics::State {
     std::uint32_t version = 0;  // the object's placement version when last looked at
     bool placed = false;
   };
+  // What the broadphase and the pair test read first, in the first cache line; the shape after.
   struct Volume {
+    Vec3 lo, hi;  // world bounds
     Collider* collider = nullptr;  // null: a free slot
     Object* object = nullptr;
-    WorldShape shape;
-    Vec3 lo, hi;  // world bounds
     Rigidbody* body = nullptr;
-    Where where = Where::None;
-    std::uint32_t index = 0;   // position in its list
     std::uint64_t serial = 0;  // order of joining this world: pairs are kept and told in this order
+    std::uint32_t index = 0;   // position in its list
+    Where where = Where::None;
+    bool aligned_box = false;  // the shape is a box along the world axes
+    WorldShape shape;
   };
   struct SortedEntry {
     float min_z;
     std::uint32_t slot;  // kNoSlot: removed, compacted later
   };
+  // What each step's look at a steady pair reads comes first.
   struct Side {
+    const Rigidbody* body_seen = nullptr;  // the body when the refs were taken
+    std::uint32_t slot = kNoSlot;  // the volume's slot, while its serial is the pair's
     Ref<Collider> collider;
     Ref<Object> object;
     Ref<Object> body_object;  // set when the body sits on another object than the volume
     Ref<Rigidbody> body;
-    const Rigidbody* body_seen = nullptr;  // the body when the refs were taken
   };
   struct PairData {
     Side a, b;  // a's volume joined before b's
-    PairKind kind = PairKind::Trigger;
     Separation sep;  // normal from b towards a
   };
   using Pairs = physics_detail::PairTracker<PairData>;
@@ -207,6 +210,7 @@ struct Physics::State {
     p.parent = p.object->parent();
     p.placed = true;
     v.shape = physics_detail::make_shape(*v.collider, m);
+    v.aligned_box = axis_aligned_box(v.shape);
     physics_detail::shape_bounds(v.shape, v.lo, v.hi);
   }
 
@@ -690,7 +694,7 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   // Two boxes along the world axes overlap exactly when their bounds do: a trigger pair of them needs
   // no separation (only contacts use its normal and point).
   Separation sep;
-  if (trigger && axis_aligned_box(a->shape) && axis_aligned_box(b->shape)) {
+  if (trigger && a->aligned_box && b->aligned_box) {
     if (a->lo.x > b->hi.x || b->lo.x > a->hi.x || a->lo.y > b->hi.y || b->lo.y > a->hi.y || a->lo.z > b->hi.z ||
         b->lo.z > a->hi.z)
       return;
@@ -700,11 +704,12 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
   }
   const PairKind kind = trigger ? PairKind::Trigger : PairKind::Contact;
   Pair& p = pairs.touch(a->serial, b->serial, static_cast<std::uint8_t>(kind));
-  p.payload.sep = sep;
+  if (!trigger) p.payload.sep = sep;  // only contacts tell it
   // The record keeps its references from step to step; they are taken anew only for a new pair or
   // when a volume's body changed.
-  auto side = [](Side& sd, const Volume& v) {
+  auto side = [this](Side& sd, const Volume& v) {
     if (sd.collider.id().null() || sd.body_seen != v.body) {
+      sd.slot = static_cast<std::uint32_t>(&v - volumes.data());
       sd.collider = Ref<Collider>(v.collider);
       sd.object = Ref<Object>(v.object);
       sd.body = Ref<Rigidbody>(v.body);
@@ -712,7 +717,6 @@ void Physics::State::test_pair(std::uint32_t i, std::uint32_t j) {
       sd.body_seen = v.body;
     }
   };
-  p.payload.kind = kind;
   side(p.payload.a, *a);
   side(p.payload.b, *b);
 }
@@ -746,7 +750,7 @@ bool Physics::State::eligible(const Pair& p) const {
   if (!a || !b || !a->is_active_and_enabled() || !b->is_active_and_enabled()) return false;
   if (!layers_meet(a->object(), b->object())) return false;
   bool trigger = a->is_trigger() || b->is_trigger();
-  return trigger == (p.payload.kind == PairKind::Trigger);
+  return trigger == (static_cast<PairKind>(p.kind) == PairKind::Trigger);
 }
 
 // Returns false if the event was dropped (enter and stay only).
@@ -754,8 +758,18 @@ bool Physics::State::tell(Pair& p, bool side_a, Phase phase) {
   PairData& d = p.payload;
   Side& self = side_a ? d.a : d.b;
   Side& other = side_a ? d.b : d.a;
-  const bool trigger = d.kind == PairKind::Trigger;
+  const bool trigger = static_cast<PairKind>(p.kind) == PairKind::Trigger;
   const std::uint8_t hook = volume_hook_bit(trigger, phase);
+  // Most stays reach no listener: when the side's volume is still the one the record was taken
+  // from, its object and body say so without resolving the record's references.
+  if (phase == Phase::Stay && self.slot < volumes.size()) {
+    const Volume& v = volumes[self.slot];
+    if (v.collider && v.serial == (side_a ? p.a : p.b) && v.body == self.body_seen) {
+      std::uint8_t hooks = v.object->volume_hooks();
+      if (v.body && &v.body->object() != v.object) hooks |= v.body->object().volume_hooks();
+      if (!(hooks & hook)) return true;
+    }
+  }
   Object* targets[2] = {self.object.get(), self.body_object.get()};
   // A stay that no component of the side listens to costs nothing more (most volumes have none).
   if (phase == Phase::Stay && !((targets[0] && (targets[0]->volume_hooks() & hook)) ||

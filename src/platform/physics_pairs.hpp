@@ -65,6 +65,7 @@ class PairTracker {
   void begin() {
     ++step_;
     if (step_ == 0) step_ = 1;
+    touched_ = 0;
   }
 
   /// The record of an overlap found in this step; `fresh` is set for a new one (its payload is a
@@ -72,6 +73,7 @@ class PairTracker {
   Record& touch(std::uint64_t a, std::uint64_t b, std::uint8_t kind) {
     if (std::uint32_t* at = find(a, b, kind)) {
       Record& r = records_[*at];
+      touched_ += r.seen != step_ ? 1 : 0;
       r.seen = step_;
       return r;
     }
@@ -89,6 +91,8 @@ class PairTracker {
   /// may_enter(record) -> bool: whether b is told its enter after a's was dropped.
   template <class Tell, class MayEnter>
   void tell(Tell&& tell, MayEnter&& may_enter) {
+    // In a steady step (no pair came or went) only the stays are walked.
+    const std::size_t ended = records_.size() - fresh_ - touched_;
     if (fresh_ > 0) {
       // New records into their place by key (they are few; the rest is in order already).
       auto middle = records_.end() - static_cast<std::ptrdiff_t>(fresh_);
@@ -96,13 +100,12 @@ class PairTracker {
       std::inplace_merge(records_.begin(), middle, records_.end(), less);
       dirty_ = true;
     }
-    std::size_t ended = 0;
-    for (Record& r : records_) {
-      if (r.seen == step_) continue;
-      ++ended;
-      if (r.a_told) tell(r, true, Phase::Exit);
-      if (r.b_told) tell(r, false, Phase::Exit);
-    }
+    if (ended > 0)
+      for (Record& r : records_) {
+        if (r.seen == step_) continue;
+        if (r.a_told) tell(r, true, Phase::Exit);
+        if (r.b_told) tell(r, false, Phase::Exit);
+      }
     if (fresh_ > 0)
       for (Record& r : records_) {
         if (!r.fresh) continue;
@@ -116,13 +119,15 @@ class PairTracker {
     }
     // Kept: the records found in this step that some side heard of.
     std::size_t dropped = ended;
-    for (Record& r : records_) {
-      if (r.seen == step_ && r.fresh && !r.a_told && !r.b_told) {
-        r.seen = 0;
-        ++dropped;
+    if (fresh_ > 0)
+      for (Record& r : records_) {
+        if (!r.fresh) continue;
+        r.fresh = false;
+        if (r.seen == step_ && !r.a_told && !r.b_told) {
+          r.seen = 0;
+          ++dropped;
+        }
       }
-      r.fresh = false;
-    }
     fresh_ = 0;
     if (dropped > 0) {
       std::erase_if(records_, [this](const Record& r) { return r.seen != step_; });
@@ -135,6 +140,7 @@ class PairTracker {
   void clear() {
     records_.clear();
     fresh_ = 0;
+    touched_ = 0;
     reindex();
   }
   [[nodiscard]] std::size_t size() const { return records_.size(); }
@@ -179,6 +185,7 @@ class PairTracker {
   std::vector<Record> records_;  // by key, then this step's new ones at the end
   std::vector<std::uint32_t> table_;
   std::size_t fresh_ = 0;
+  std::size_t touched_ = 0;  // records of earlier steps found again in this one
   std::uint32_t step_ = 0;
   bool dirty_ = false;
 };

@@ -101,6 +101,9 @@ constexpr std::uint32_t kChunkBits = 8;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
 
 enum class State : std::uint8_t { Free, Waiting, Running, Dead };
+// The frame's fast paths (see refresh_fast): a value computed and written within the current pass,
+// or the same for a float through its setter, which the frame loop does inline.
+enum class Fast : std::uint8_t { No, Value, Float };
 // How the value is computed from the progress.
 enum class Kind : std::uint8_t { Value, Shortest, Punch, Shake, Jump };
 // Where the value is read from and written to.
@@ -138,7 +141,8 @@ struct TweenSlot {
   std::int32_t pass = 0;   // passes completed before the current one
   std::uint32_t generation = 1;
   State state = State::Free;
-  bool fast = false;        // eligible for the frame's fast path (see refresh_fast)
+  Fast fast = Fast::No;     // which fast path of the frame it takes (see refresh_fast)
+  bool reverse = false;     // the current pass plays backwards (a yoyo's odd pass)
   bool own_target = false;  // the target lives in this engine's world
   Kind kind = Kind::Value;
   Prop prop = Prop::Custom;
@@ -204,9 +208,14 @@ using detail::TweenSlot;
 namespace {
 bool live(const TweenSlot& s) { return s.state == State::Waiting || s.state == State::Running; }
 
-// A running value tween of a target, without an update step, takes the fast path of the frame.
+// A running value tween of a target, without an update step, takes a fast path of the frame; one
+// of a float with a setter the float path, unless it is an incremental loop past its first pass.
+// Called whenever what it depends on changes (start, pass, loops, steps).
 void refresh_fast(TweenSlot& s) {
-  s.fast = s.state == State::Running && s.kind == Kind::Value && !(s.flags & kHasUpdate) && s.own_target;
+  const bool fast = s.state == State::Running && s.kind == Kind::Value && !(s.flags & kHasUpdate) && s.own_target;
+  const bool plain = s.loop_type != LoopType::Incremental || s.pass == 0;
+  s.fast = !fast ? Fast::No : (s.write_float && plain ? Fast::Float : Fast::Value);
+  s.reverse = s.loop_type == LoopType::Yoyo && (s.pass & 1);
 }
 
 void safe_call(const std::function<void()>& fn, const char* what) {
@@ -459,6 +468,7 @@ Tween& Tween::set_loops(int count, LoopType type) {
   if (Tweens::resolve(*this, &s)) {
     s->loops = count < 0 ? kEndless : std::max(count, 1);
     s->loop_type = type;
+    refresh_fast(*s);
   }
   return *this;
 }
@@ -705,48 +715,67 @@ Tween Tweens::jump(Object& object, Vec3 to, float power, int jumps, float durati
 // --- frame update --------------------------------------------------------------------------------
 
 void Tweens::tween_phase(float dt) {
-  const float unscaled = engine_.time().unscaled_delta_time;
-  const double dt_scaled = dt, dt_unscaled = unscaled;
+  const double dt_scaled = dt, dt_unscaled = engine_.time().unscaled_delta_time;
   ++iterating_;
   // Count taken first: tweens created by the steps below first update next frame.
   const std::size_t n = active_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t index = active_[i].index;
     TweenSlot& s = *active_[i].slot;
-    // Fast path: a running value tween of a target that stays inside its current pass, with no
-    // update step. Everything else (delay, start, pass ends, completion, dead targets) goes
-    // through advance().
-    if (s.fast) [[likely]] {
+    // Fast float path: a running float tween of a target with a setter, no update step, that stays
+    // inside its current pass. Everything else goes through update().
+    if (s.fast == Fast::Float) [[likely]] {
       const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
-      // Fast tweens target this engine's world (see refresh_fast): look the slot up there.
       void* target = world_->get(HandleId{s.target_index, s.target_generation, 0});
       if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) [[likely]] {
         s.pass_time = time;
         // 0 < t < 1 here (at most rounding away from 1 for very long passes).
         float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
-        if (s.loop_type == LoopType::Yoyo && (s.pass & 1)) t = 1 - t;
+        if (s.reverse) t = 1 - t;
         const float p = ease_open(s.ease, t);
-        if (s.write_float && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
-          s.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
-          continue;
-        }
-        float v[4];
-        if (s.dims == 1 && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
-          v[0] = s.start[0] * (1 - p) + s.end[0] * p;
-        } else if (s.loop_type == LoopType::Incremental && s.pass > 0) {
-          const float passes = static_cast<float>(s.pass);
-          for (int c = 0; c < 4; ++c) v[c] = s.start[c] + (s.end[c] - s.start[c]) * (passes + p);
-        } else {
-          for (int c = 0; c < 4; ++c) v[c] = s.start[c] * (1 - p) + s.end[c] * p;
-        }
-        write_value(s, cold(index), target, v);
+        s.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
         continue;
       }
     }
-    if (live(s)) advance(index, (s.flags & kUnscaled) ? unscaled : dt);
+    update(index, dt_scaled, dt_unscaled);
   }
   --iterating_;
   compact();
+}
+
+// One tween's update of the frame.
+void Tweens::update(std::uint32_t index, double dt_scaled, double dt_unscaled) {
+  TweenSlot& s = slot(index);
+  // Fast path: a running value tween of a target that stays inside its current pass, with no
+  // update step. Everything else (delay, start, pass ends, completion, dead targets) goes through
+  // advance().
+  if (s.fast != Fast::No) {
+    const double time = s.pass_time + ((s.flags & kUnscaled) ? dt_unscaled : dt_scaled);
+    // Fast tweens target this engine's world (see refresh_fast): look the slot up there.
+    void* target = world_->get(HandleId{s.target_index, s.target_generation, 0});
+    if (target && time > 0 && time < static_cast<double>(s.duration) - kTimeEps) {
+      s.pass_time = time;
+      float t = std::min(static_cast<float>(time) * s.inv_duration, 1.0f);
+      if (s.reverse) t = 1 - t;
+      const float p = ease_open(s.ease, t);
+      if (s.fast == Fast::Float) {
+        s.write_float(target, s.start[0] * (1 - p) + s.end[0] * p);
+        return;
+      }
+      float v[4];
+      if (s.dims == 1 && (s.loop_type != LoopType::Incremental || s.pass == 0)) {
+        v[0] = s.start[0] * (1 - p) + s.end[0] * p;
+      } else if (s.loop_type == LoopType::Incremental && s.pass > 0) {
+        const float passes = static_cast<float>(s.pass);
+        for (int c = 0; c < 4; ++c) v[c] = s.start[c] + (s.end[c] - s.start[c]) * (passes + p);
+      } else {
+        for (int c = 0; c < 4; ++c) v[c] = s.start[c] * (1 - p) + s.end[c] * p;
+      }
+      write_value(s, cold(index), target, v);
+      return;
+    }
+  }
+  if (live(s)) advance(index, static_cast<float>((s.flags & kUnscaled) ? dt_unscaled : dt_scaled));
 }
 
 void Tweens::advance(std::uint32_t index, float dt) {
@@ -773,7 +802,11 @@ void Tweens::advance(std::uint32_t index, float dt) {
     run_update_step(index);
     if (s.generation != generation) return;
   }
-  if (done) finish(index);
+  if (done) {
+    finish(index);
+    return;
+  }
+  refresh_fast(s);  // the pass may have moved on
 }
 
 bool Tweens::begin(std::uint32_t index, void* target) {
@@ -971,7 +1004,7 @@ void Tweens::kill_slot(std::uint32_t index) {
   TweenSlot& s = slot(index);
   if (!live(s)) return;
   s.state = State::Dead;
-  s.fast = false;
+  s.fast = Fast::No;
   if (++s.generation == 0) s.generation = 1;
   --alive_;
   has_dead_ = true;

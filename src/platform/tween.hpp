@@ -340,6 +340,7 @@ class Tweens final : public Service {
   detail::TweenSteps& steps(std::uint32_t index) const;
   Object& placement_target(Object& object) const;
 
+  void update(std::uint32_t index, double dt_scaled, double dt_unscaled);
   void advance(std::uint32_t index, float dt);
   bool begin(std::uint32_t index, void* target);
   void apply(std::uint32_t index, void* target);

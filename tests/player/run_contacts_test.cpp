@@ -169,18 +169,45 @@ TEST_F(RunTest, CapsuleFarAheadDoesNotStopTheHandUntilItIsNear) {
 }
 
 TEST_F(RunTest, CapsuleOnlyGrazedAtItsSideDoesNotStopTheHand) {
-  // The hand (1 wide) at x = -0.5 spans -1..0: it touches the left capsule (-3..-1) at its edge only,
-  // and runs past row 0, whose middle capsule is gone, to stop at the middle capsule of row 1.
+  // The hand (1 wide) at x spans x - 0.5 .. x + 0.5 and overlaps the left capsule (-3..-1) by
+  // -0.5 - x. Less than a quarter unit only grazes it: the hand runs past row 0, whose middle capsule
+  // is gone, to stop at the middle capsule of row 1; more stands in its way.
+  struct Case {
+    float x;
+    int row;
+  };
+  for (const Case c : {Case{-0.5f, 1}, Case{-0.7f, 1}, Case{-0.8f, 0}}) {
+    SCOPED_TRACE("x " + std::to_string(c.x));
+    load();
+    run();
+    Vec3 p = hand().object().position();
+    hand().object().set_position({c.x, p.y, p.z});
+    auto& area = finish_area(10);
+    std::vector<Ravelio::FinishSlot*> rows;
+    for (auto* row : area.object().get_components_in_children<Ravelio::FinishSlot>()) rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->slotId < b->slotId; });
+    rows[0]->slotList[1]->object().set_active(false);
+    ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 1200));
+    EXPECT_EQ(hand().finishRow, c.row);
+    e.reset();
+  }
+}
+
+TEST_F(RunTest, CapsuleBehindTheHandsMiddleDoesNotStopIt) {
+  // The hand has run halfway through row 0 in the middle column when it is steered into the left
+  // column: it meets the left capsule of row 0 from the side, behind its own middle, and runs on.
   run();
-  Vec3 p = hand().object().position();
-  hand().object().set_position({-0.5f, p.y, p.z});
   auto& area = finish_area(10);
   std::vector<Ravelio::FinishSlot*> rows;
   for (auto* row : area.object().get_components_in_children<Ravelio::FinishSlot>()) rows.push_back(row);
   std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->slotId < b->slotId; });
-  rows[0]->slotList[1]->object().set_active(false);
+  const float row0 = rows[0]->slotList[0]->object().position().z;
+  Vec3 p = hand().object().position();
+  hand().object().set_position({-2, p.y, row0 + 0.8f});
+  frames(2);
+  EXPECT_EQ(hand().CurrentStateName(), "Move");
   ASSERT_TRUE(run_until([&] { return hand().CurrentStateName() == "Stop"; }, 1200));
-  EXPECT_EQ(store().get_int("HIGH_SCORE", -1), 1);
+  EXPECT_EQ(hand().finishRow, 1);
 }
 
 TEST_F(RunTest, HandPastTheLastRowStopsWithTheLastRowAsItsBest) {
