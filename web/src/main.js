@@ -4,8 +4,10 @@
 // stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s, and
 // window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
 // times one frame's parts, window.ravelio.giveUp() loses the level in play (tests and benchmarks);
-// ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
+// ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it); ?editor opens
+// the level editor instead of the game.
 import createRavelio from 'ravelio-module';
+import { startEditor } from './editor/editor.js';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { Interface } from './interface.js';
@@ -209,7 +211,21 @@ function download(name, text) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-boot().catch((e) => {
-  console.error('ravelio: the game could not start:', e);
-  page.loading.textContent = 'The game could not start: ' + (e?.message ?? e);
-});
+if (params.has('editor')) {
+  const loadModule = () => wasmBinary().then((binary) => createRavelio({
+    wasmBinary: binary,
+    locateFile: (path) => new URL(path, location.href).href,
+    print: (text) => console.info(text),
+    printErr: (text) => console.warn(text),
+  }));
+  startEditor(page, loadModule, { speed, seed }).catch((e) => {
+    console.error('ravelio: the editor could not start:', e);
+    page.loading.textContent = 'The editor could not start: ' + (e?.message ?? e);
+    document.body.classList.remove('editing');
+  });
+} else {
+  boot().catch((e) => {
+    console.error('ravelio: the game could not start:', e);
+    page.loading.textContent = 'The game could not start: ' + (e?.message ?? e);
+  });
+}
