@@ -77,8 +77,8 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   button('Save', 'Save the level file (Ctrl+S)', () => files.save());
   const undoButton = button('↶', 'Undo (Ctrl+Z)', () => doc.undo());
   const redoButton = button('↷', 'Redo (Ctrl+Shift+Z, Ctrl+Y)', () => doc.redo());
-  const dupButton = button('⧉', 'Duplicate (Ctrl+D)', () => duplicate());
-  const delButton = button('🗑', 'Delete (Delete)', () => remove());
+  const dupButton = button('Duplicate', 'Duplicate the selected object (Ctrl+D)', () => duplicate());
+  const delButton = button('Delete', 'Delete the selected object (Delete)', () => remove());
   el(bar, 'span', 'spacer');
   const playButton = button('▶ Play', 'Play the level from the start', () => play(false), 'primary');
   const hereButton = button('▶ From selected', 'Play from the selected object', () => play(true));
@@ -247,6 +247,8 @@ export async function startEditor(page, loadModule, { speed, seed }) {
       }),
       text: () => doc.text(),
       place: () => view.place,
+      showZ: (z) => view.showZ(z),
+      select: (index) => doc.select(index),
       toScreen: (x, z) => { const r = canvas.getBoundingClientRect(); const [sx, sy] = view.toScreen(x, z); return [r.left + sx, r.top + sy]; },
     },
     module: M,

@@ -3,6 +3,7 @@
 export const CSS = `
 body.editing #game { display: none; }
 body.editing.playing #game { display: block; z-index: 20; }
+body.editing.playing #editor { filter: brightness(.35); pointer-events: none; }
 #editor { position: fixed; inset: 0; display: grid; grid-template: "bar bar bar" auto "palette track panel" 1fr / 200px 1fr 300px;
           background: #1d2733; color: #eef2f5; font-size: 14px; }
 #editor button, #editor select, #editor input { font: inherit; }
@@ -15,6 +16,8 @@ body.editing.playing #game { display: block; z-index: 20; }
 #editor .bar .name { font-weight: 700; max-width: 160px; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 #editor .bar label { display: flex; align-items: center; gap: 4px; white-space: nowrap; }
 #editor .bar .spacer { flex: 1; }
+#editor .track .status { position: absolute; left: 26px; top: 6px; z-index: 1; display: flex; flex-wrap: wrap; gap: 4px 12px; max-width: calc(100% - 40px);
+               padding: 4px 10px; border-radius: 8px; background: rgba(20,30,40,.78); pointer-events: none; }
 #editor .scores { display: flex; gap: 10px; font-size: 13px; color: #cfe3f5; white-space: nowrap; }
 #editor .scores b { color: #ffe45c; }
 #editor .health { font-size: 13px; white-space: nowrap; }
@@ -69,6 +72,7 @@ body.editing.playing #game { display: block; z-index: 20; }
 @media (max-width: 760px) {
   #editor { grid-template: "bar" auto "track" 1fr "palette" auto / 100%; }
   #editor .bar { flex-wrap: nowrap; overflow-x: auto; }
+  #editor .bar > * { flex: none; }
   #editor .bar .spacer { display: none; }
   #editor .palette { display: flex; gap: 10px; overflow-x: auto; overflow-y: hidden; border-right: 0; border-top: 1px solid #2c3947; padding: 4px 6px; }
   #editor .palette .group { flex: none; }
