@@ -114,6 +114,16 @@ try {
   await touchDrag(cdp, await at(page, 3.2, 2), await at(page, 3.2, -3));
   const after = await page.evaluate(() => window.ravelio.editor.place());
   check('a finger on the empty track scrolls along it', after.z0 > before.z0 + 2, `${before.z0} -> ${after.z0}`);
+  // Two fingers spreading apart zoom in.
+  const [mx, my] = await at(page, 0, after.z0 + 6);
+  const pinch = async (type, d) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] :
+    [{ x: mx - d, y: my, id: 1 }, { x: mx + d, y: my, id: 2 }] });
+  await pinch('touchStart', 30);
+  for (let d = 40; d <= 90; d += 10) await pinch('touchMove', d);
+  await pinch('touchEnd', 0);
+  const zoomed = await page.evaluate(() => window.ravelio.editor.place());
+  check('two fingers spreading apart zoom in', zoomed.scale > after.scale * 2, `${after.scale} -> ${zoomed.scale}`);
+  for (let i = 0; i < 5; ++i) await page.tap('#editor .zoom button:last-child');  // and the − button back out
 
   // --- a desktop: the mouse and the keyboard -------------------------------------------------------
   await page.setViewportSize(DESKTOP);
@@ -247,7 +257,8 @@ try {
   await page.click('#editor .bar button:has-text("Open")');
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#editor .sheet button:has-text("device")')]);
   await chooser.setFiles(broken);
-  await page.waitForFunction(() => window.ravelio.messages.some((m) => m.includes('cannot be opened')));
+  await page.waitForFunction(() => window.ravelio.messages.some((m) => m.includes('cannot be opened')), null, { timeout: 10000 })
+    .catch(() => {});
   const message = await page.evaluate(() => window.ravelio.messages.at(-1));
   check('a broken file is refused with a message naming the field, and the level stays',
         /LocalPosition/.test(message) && (await page.evaluate(() => window.ravelio.editor.text())) === keptText, message);

@@ -12,8 +12,8 @@ import { CSS } from './style.js';
 import { setPosition, TrackView } from './track_view.js';
 
 const SCORE_DELAY_MS = 600;
+const LEAD_IN = 3;  // world units before the selected object where a play-test from it starts
 const VIEW_KEY = 'ravelio-editor:view';
-const States = { Win: 3 };
 
 /** Opens the editor in the page; `loadModule()` gives the game's module. */
 export async function startEditor(page, loadModule, { speed, seed }) {
@@ -45,6 +45,8 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   };
 
   const M = await loadModule();
+  try { M.FS.mkdir('/data'); } catch (e) { /* there already */ }
+  M.start(seed);  // the module's game, never shown here: the editor's services and play-tests run beside it
   const paletteData = JSON.parse(M.editorPalette());
   const items = new Map();  // template -> its first palette entry (a stack's types share one template)
   for (const item of paletteData.items) if (!items.has(item.template)) items.set(item.template, item);
@@ -77,8 +79,8 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   button('Save', 'Save the level file (Ctrl+S)', () => files.save());
   const undoButton = button('↶', 'Undo (Ctrl+Z)', () => doc.undo());
   const redoButton = button('↷', 'Redo (Ctrl+Shift+Z, Ctrl+Y)', () => doc.redo());
-  const dupButton = button('Duplicate', 'Duplicate the selected object (Ctrl+D)', () => duplicate());
-  const delButton = button('Delete', 'Delete the selected object (Delete)', () => remove());
+  const dupButton = button('Duplicate', 'Duplicate the selected object (Ctrl+D)', () => duplicate(), 'wide-only');
+  const delButton = button('Delete', 'Delete the selected object (Delete)', () => remove(), 'wide-only');
   el(bar, 'span', 'spacer');
   const playButton = button('▶ Play', 'Play the level from the start', () => play(false), 'primary');
   const hereButton = button('▶ From selected', 'Play from the selected object', () => play(true));
@@ -166,9 +168,9 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   let playing = null;
   const playtest = new PlayTest(M, page, {
     speed,
-    onEnd: (state, s) => {
-      playing.ended = { won: state === States.Win, status: s };
-      endText.textContent = state === States.Win ? 'Level won!' : 'Level lost';
+    onEnd: (result) => {
+      playing.ended = result;
+      endText.textContent = result.won ? `Level won: finish row ${result.finishRow}` : 'Level lost';
       end.classList.add('shown');
     },
   });
@@ -177,7 +179,9 @@ export async function startEditor(page, loadModule, { speed, seed }) {
     const text = doc.text();
     const faults = check(text);
     if (faults.length) { show(`The level has faults; mend them to play it:\n${faults.map((f) => f.text ?? f.message).join('\n')}`); return; }
-    const fromZ = here && doc.selected >= 0 ? position(doc.records[doc.selected])[2] : 0;
+    // From the selected object: the hand starts a little before it, so that it meets it.
+    const start = paletteData.track.handStart ?? 0;
+    const fromZ = here && doc.selected >= 0 ? Math.max(start, position(doc.records[doc.selected])[2] - LEAD_IN) : start;
     document.body.classList.add('playing');
     playing = { here, ended: null, fromZ, autopilot: pilot.checked };
     const result = playtest.start(text, fromZ, pilot.checked);

@@ -68,7 +68,8 @@ function bindDrag(button, item, view, place) {
   };
   button.addEventListener('pointerup', end);
   button.addEventListener('pointercancel', end);
-  button.addEventListener('click', (e) => e.preventDefault());
+  // The keyboard's press of the button (no pointer): placed in the middle of the view.
+  button.addEventListener('click', (e) => { if (e.detail === 0) place(placed(item, ...view.middle())); });
 }
 
 export function el(parent, tag, className, text) {

@@ -75,7 +75,7 @@ export class Panel {
   }
 
   // One labelled input; `commit(value)` returns false to put the shown value back.
-  field(name, type, value, commit, { min, max, above, notZero, step, choices } = {}) {
+  field(name, type, value, commit, { min, max, above, notZero, when, step, choices } = {}) {
     const label = el(this.root, 'label', 'field');
     label.dataset.field = name;
     el(label, 'span', 'name', name);
@@ -104,7 +104,7 @@ export class Panel {
     if (min !== undefined && min !== null) input.dataset.min = min;
     if (max !== undefined && max !== null) input.dataset.max = max;
     input.value = value ?? '';
-    const hint = [limits(min, max, above), notZero ? 'not 0' : ''].filter(Boolean).join(', ');
+    const hint = [limits(min, max, above), notZero ? 'not 0' : '', when ? `when ${when}` : ''].filter(Boolean).join(', ');
     if (hint) el(label, 'small', '', hint);
     input.addEventListener('change', () => {
       const v = Number(input.value);

@@ -1,7 +1,8 @@
 // The play-test: the level being edited, played at once in the game's own view (3D world, labels,
 // interface) over the editor, by hand or with the autopilot, from the start or from a point on the
-// track. The game's frames run in fixed steps of 1/60 s as in the game's page; the player's saved
-// progress is not touched. The editor waits underneath, as it was left.
+// track. The game's frames run in fixed steps of 1/60 s as in the game's page; the module plays the
+// level in an engine of its own, so the player's saved progress is not touched. The editor waits
+// underneath, as it was left.
 import { Effects } from '../effects.js';
 import { Hud } from '../hud.js';
 import { Interface } from '../interface.js';
@@ -19,7 +20,7 @@ export class PlayTest {
     this.M = M;
     this.page = page;  // the game's elements: game, canvas, labels, hud
     this.speed = speed;
-    this.onEnd = onEnd;  // (state, status) when the level is won or lost
+    this.onEnd = onEnd;  // ({ won, finishRow }) when the level ends, won or lost
     this.running = false;
     this.frame = 0;
   }
@@ -50,7 +51,8 @@ export class PlayTest {
     this.M.resize(this.width, this.height);
   }
 
-  /** Plays `text` from world z `fromZ`; the autopilot steers when `autopilot`. Returns the start's result. */
+  /** Plays `text` from world z `fromZ` (0: the level's start); the autopilot steers when `autopilot`.
+   *  Returns the module's answer ({ ok, faults }). */
   start(text, fromZ, autopilot) {
     this.setUp();
     const result = JSON.parse(this.M.editorPlay(text, fromZ, !!autopilot));
@@ -100,10 +102,11 @@ export class PlayTest {
     }
     input.done(m);
     if (n > 0) M.buildView();
-    const state = M.gameState();
-    if (!this.ended && (state === States.Win || state === States.Fail)) {
+    if (this.ended || n === 0) return;
+    const test = JSON.parse(M.status()).playTest;
+    if (test?.finished) {
       this.ended = true;
-      this.onEnd(state, JSON.parse(M.status()));
+      this.onEnd(test);
     }
   }
 

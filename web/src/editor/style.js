@@ -73,7 +73,7 @@ body.editing.playing #editor { filter: brightness(.35); pointer-events: none; }
   #editor { grid-template: "bar" auto "track" 1fr "palette" auto / 100%; }
   #editor .bar { flex-wrap: nowrap; overflow-x: auto; }
   #editor .bar > * { flex: none; }
-  #editor .bar .spacer { display: none; }
+  #editor .bar .spacer, #editor .bar .wide-only { display: none; }
   #editor .palette { display: flex; gap: 10px; overflow-x: auto; overflow-y: hidden; border-right: 0; border-top: 1px solid #2c3947; padding: 4px 6px; }
   #editor .palette .group { flex: none; }
   #editor .palette h3 { margin: 2px 2px 3px; }

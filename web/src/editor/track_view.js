@@ -9,6 +9,8 @@ import { look } from './look.js';
 const MIN_SCALE = 6, MAX_SCALE = 160;  // pixels per unit
 const MIN_TARGET_PX = 18;              // the smallest object is still this easy to hit
 const SLOP_PX = 6;
+const MIN_DRAWN_PX = 10;               // a thin object (a gate's bar) is drawn at least this deep
+const FIT_LENGTH = 20;                 // units of track in view at the start
 
 export class TrackView {
   constructor(canvas, doc, { items, track, moved }) {
@@ -46,10 +48,10 @@ export class TrackView {
     this.draw();
   }
 
-  /** Fits the road's width (and a margin) to the canvas. */
+  /** Fits the road's width (and a margin) to the canvas, with at least FIT_LENGTH units of it in view. */
   fit() {
     const half = this.track.width / 2 + 2;
-    this.scale = clamp(this.width / (2 * half), MIN_SCALE, MAX_SCALE);
+    this.scale = clamp(Math.min(this.width / (2 * half), this.height / FIT_LENGTH), MIN_SCALE, MAX_SCALE);
     this.cx = 0;
     this.z0 = -2;
   }
@@ -213,9 +215,9 @@ export class TrackView {
   drawRoad() {
     const { ctx, width: W, height: H, scale } = this;
     const half = this.track.width / 2;
-    const end = this.length();
+    const end = this.length() + 10;
     const [left, top] = this.toScreen(-half, end);
-    const [right, bottom] = this.toScreen(half, 0);
+    const [right, bottom] = this.toScreen(half, this.track.start ?? 0);
     ctx.fillStyle = '#59636e';
     ctx.fillRect(left, top, right - left, bottom - top);
     // The grid: every 0.5 unit faintly, every unit more strongly, when it is not too dense to see.
@@ -232,7 +234,12 @@ export class TrackView {
         line(ctx, 0, sy, W, sy);
       }
     }
-    // Lanes and kerbs.
+    // The hand's steering range, its lanes and the kerbs.
+    ctx.strokeStyle = 'rgba(255,228,92,.45)';
+    for (const x of this.track.steer ?? []) {
+      const [sx] = this.toScreen(x, 0);
+      line(ctx, sx, top, sx, bottom);
+    }
     ctx.setLineDash([10, 10]);
     ctx.strokeStyle = 'rgba(255,255,255,.75)';
     ctx.lineWidth = 2;
@@ -268,7 +275,7 @@ export class TrackView {
     const p = position(record);
     const s = item?.size ?? [1, 1];
     const [cx, cy] = this.toScreen(p[0], p[2]);
-    const w = Math.max(s[0] * scale, 6), d = Math.max(s[1] * scale, 6);
+    const w = Math.max(s[0] * scale, MIN_DRAWN_PX), d = Math.max(s[1] * scale, MIN_DRAWN_PX);
     const x0 = cx - w / 2, y0 = cy - d / 2;
     ctx.save();
     if (l.faded) ctx.globalAlpha *= 0.45;
@@ -375,12 +382,8 @@ export function setPosition(record, x, z) {
   record.RootTransfrom.LocalPosition = [x, p[1] ?? 0, z];
 }
 
-// The lane lines' x: the track's own list, or its lane count dividing the road evenly.
-function lanes(track) {
-  if (Array.isArray(track.lanes)) return track.lanes;
-  const n = Number(track.lanes) || 3;
-  return Array.from({ length: n - 1 }, (_, k) => -track.width / 2 + ((k + 1) * track.width) / n);
-}
+// The lanes' x (their middles), as the palette gives them.
+const lanes = (track) => (Array.isArray(track.lanes) ? track.lanes : []);
 
 const clamp = (v, lo, hi) => Math.min(Math.max(v, lo), hi);
 function line(ctx, x0, y0, x1, y1) { ctx.beginPath(); ctx.moveTo(x0, y0); ctx.lineTo(x1, y1); ctx.stroke(); }
