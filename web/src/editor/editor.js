@@ -82,12 +82,12 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   const dupButton = button('Duplicate', 'Duplicate the selected object (Ctrl+D)', () => duplicate(), 'wide-only');
   const delButton = button('Delete', 'Delete the selected object (Delete)', () => remove(), 'wide-only');
   el(bar, 'span', 'spacer');
-  const playButton = button('▶ Play', 'Play the level from the start', () => play(false), 'primary');
+  button('▶ Play', 'Play the level from the start', () => play(false), 'primary');
   const hereButton = button('▶ From selected', 'Play from the selected object', () => play(true));
   const pilotLabel = el(bar, 'label');
   const pilot = el(pilotLabel, 'input');
   pilot.type = 'checkbox';
-  pilot.checked = true;
+  pilot.checked = false;  // by hand unless asked
   el(pilotLabel, 'span', '', 'Autopilot');
   const health = el(status, 'span', 'health');
   const scores = el(status, 'span', 'scores');
@@ -135,7 +135,8 @@ export async function startEditor(page, loadModule, { speed, seed }) {
     dupButton.disabled = delButton.disabled = hereButton.disabled = doc.selected < 0;
     if (what !== 'level') return;
     const faults = check(text);
-    health.textContent = faults.length ? `⚠ ${faults.length} fault${faults.length > 1 ? 's' : ''}` : '✓ valid';
+    health.textContent = !doc.records.length ? 'An empty level: drag objects from the palette onto the track'
+      : faults.length ? `⚠ ${faults.length} fault${faults.length > 1 ? 's' : ''}: ${faults[0].message}` : '✓ valid';
     health.title = faults.map((f) => f.text ?? f.message).join('\n');
     health.classList.toggle('bad', faults.length > 0);
     clearTimeout(scoreTimer);

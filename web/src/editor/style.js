@@ -20,7 +20,7 @@ body.editing.playing #editor { filter: brightness(.35); pointer-events: none; }
                padding: 4px 10px; border-radius: 8px; background: rgba(20,30,40,.78); pointer-events: none; }
 #editor .scores { display: flex; gap: 10px; font-size: 13px; color: #cfe3f5; white-space: nowrap; }
 #editor .scores b { color: #ffe45c; }
-#editor .health { font-size: 13px; white-space: nowrap; }
+#editor .health { font-size: 13px; max-width: 100%; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
 #editor .health.bad { color: #ff9b8f; }
 #editor .palette { grid-area: palette; overflow-y: auto; padding: 6px; background: #18212b; border-right: 1px solid #2c3947; }
 #editor .palette h3 { margin: 8px 4px 4px; font-size: 11px; text-transform: uppercase; letter-spacing: .06em; color: #8ea3b8; }
