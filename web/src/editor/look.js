@@ -38,7 +38,8 @@ export function look(record, item) {
     out = { shape: 'box', fill: '#f2c230', text: `Station ${v('slotID') ?? ''}`.trim() };
   } else if (/Stone/i.test(template)) {
     const type = Number(v('stoneType') ?? 0);
-    out = { shape: 'round', fill: STONE_COLOURS[type] ?? '#9aa4ad', text: `Stone ${type}` };
+    const name = item?.parameters?.find((p) => p.name === 'stoneType')?.choices?.[type] ?? type;
+    out = { shape: 'round', fill: STONE_COLOURS[type] ?? '#9aa4ad', text: `${name}` };
   } else if (/Speed/i.test(template)) {
     const m = Number(v('Multiplier') ?? 1);
     out = { shape: 'strip', fill: m > 0 ? '#3ca7e0' : '#f08a24', text: `×${m}` };
