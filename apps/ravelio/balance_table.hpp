@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ravelio/balance_run.hpp"
+#include "balance/balance_run.hpp"
 
 namespace ravelio::balance {
 

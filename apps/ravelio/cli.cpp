@@ -137,6 +137,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
               "play the input recorded in FILE (its seed, fps, levels and result) instead of the autopilot")
           ->type_name("FILE");
   record->excludes(replay);
+  play_cmd
+      .add_option("--level", play.level,
+                  "play the level file FILE (as `ravelio level save` or the editor writes it) instead of the "
+                  "level order, from a fresh player's data unless --data-dir is given")
+      ->type_name("FILE");
   AddFolders(play_cmd, play.folders, true, true);
   play_cmd.footer(
       "Output: one line per level; with --json one object with level, result, finishRow, moneyEarned, "

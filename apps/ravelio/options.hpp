@@ -28,6 +28,7 @@ struct PlayOptions {
   bool json = false;             ///< one JSON object per level instead of a text line
   std::filesystem::path record;  ///< write the run's input here (empty: no recording)
   std::filesystem::path replay;  ///< play the input recorded here instead of the autopilot
+  std::filesystem::path level;   ///< play this level file instead of the level order (empty: the order)
   bool progress = false;         ///< a progress line on `err` while many levels are played
   bool verbose = false;          ///< the game's warnings and messages on `err` too, not only its errors
 };

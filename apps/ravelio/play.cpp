@@ -19,6 +19,12 @@
 #include "content/game_flow.hpp"
 #include "content/game_session.hpp"
 #include "content/level_order.hpp"
+#include "content/game_scene.hpp"
+#include "content/play_test_level.hpp"
+#include "editing/workbench.hpp"
+#include "level/level_data.hpp"
+#include "platform/data_file.hpp"
+#include "platform/scratch_folder.hpp"
 #include "content/run_recording.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
@@ -218,6 +224,33 @@ void PassOnTheLog(engine::log::Capture& log, std::ostream& err, bool verbose) {
   log.clear();
 }
 
+/// Reads a level file in one piece; false with `fault` set when it is not a regular file or cannot be read.
+bool ReadLevelFile(const std::filesystem::path& file, std::string& text, std::string& fault) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) {
+    fault = "cannot read: " + (ec ? ec.message() : std::string(std::strerror(ENOENT)));
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    fault = "not a level file: not a regular file";
+    return false;
+  }
+  try {
+    text = engine::read_data_file(file);
+  } catch (const engine::DataError& e) {
+    fault = e.message();
+    return false;
+  }
+  return true;
+}
+
+/// Prints the check's faults of a level file as `ravelio validate` does; true when there is any.
+bool refusedLevel(const std::vector<engine::DataError>& faults, std::ostream& err) {
+  for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
+  return !faults.empty();
+}
+
 struct Track {
   LevelReport report;
   int loadMoney = 0;   // the purse when the scene came
@@ -268,6 +301,26 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     options.levels = replay->levels;
     options.win = replay->win;
   }
+  // A level file of its own: checked as `ravelio validate` checks it, then played in place of the
+  // level order, by default from a fresh player's data (a scratch folder) so no progress is touched.
+  std::shared_ptr<Ravelio::Tools::LevelEditor::LevelData> level;
+  std::unique_ptr<engine::ScratchFolder> scratch;
+  if (!options.level.empty()) {
+    std::string text, fault;
+    const std::string name = options.level.generic_string();
+    if (!ReadLevelFile(options.level, text, fault)) {
+      err << "ravelio: " << engine::DataError(fault).in_file(name).what() << "\n";
+      return kExitUsage;
+    }
+    Ravelio::Editing::Workbench bench(options.folders.assets_dir);
+    if (refusedLevel(bench.Check(text, name), err)) return kExitUsage;
+    level = Ravelio::Tools::LevelEditor::read_level_data(text, name);
+    if (options.folders.data_dir.empty()) {
+      scratch = MakeScratchFolder("ravelio-play-level-", err);
+      if (!scratch) return kExitFailure;
+      options.folders.data_dir = scratch->path();
+    }
+  }
   // One game at a time on a data folder: a second one would overwrite the first one's progress.
   const std::filesystem::path dataDir = DataFolder(options.folders);
   const engine::DataFolderLock lock(dataDir);
@@ -284,7 +337,13 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
   if (!options.record.empty() && !record.open(options.record)) return recordingFailed();
 
   engine::log::Capture log;
-  Ravelio::Content::GameSession session({dataDir, options.folders.assets_dir, options.seed});
+  Ravelio::Content::GameSession session({dataDir, options.folders.assets_dir, options.seed},
+                                        [&level](engine::Engine& en) {
+                                          if (level)
+                                            Ravelio::Content::RegisterPlayTest(en, level);
+                                          else
+                                            Ravelio::Content::RegisterGame(en);
+                                        });
   engine::Engine& e = session.engine();
   // The scene plays a level it cannot build as an empty track until the time runs out: the level
   // order (here, before the log says how the scene fell back), then every level the run can reach
@@ -293,14 +352,15 @@ int RunPlay(const PlayOptions& given, std::ostream& out, std::ostream& err) {
     for (const auto& fault : faults) err << "ravelio: " << fault.what() << "\n";
     return !faults.empty();
   };
-  if (refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
+  if (!level && refused(Ravelio::Content::CheckLevelSource(e.resources()))) return kExitUsage;
   PassOnTheLog(log, err, options.verbose);
   auto& store = engine::prefs(e);
   std::string why;
   const bool saving = store.writable(why);
   if (!saving) err << "ravelio: progress will not be saved: " << why << "\n";
-  if (refused(
-          Ravelio::Content::CheckLevelsToPlay(e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
+  if (!level &&
+      refused(Ravelio::Content::CheckLevelsToPlay(
+          e.resources(), store.get_int(Ravelio::Main::StoreKeys::kLastLevel, 0), options.levels)))
     return kExitUsage;
 
   if (replay)

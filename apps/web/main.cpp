@@ -8,10 +8,14 @@
 #include <emscripten/val.h>
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 
 #include "apps/web/web_game.hpp"
+#include "editing/level_document.hpp"
+#include "editing/level_palette.hpp"
+#include "editing/level_score.hpp"
 #include "platform/prefs.hpp"
 
 // The JavaScript bodies below are not C++.
@@ -105,6 +109,51 @@ int game_state() { return game->game_state(); }
 void give_up() { game->give_up(); }
 void ad_finished(int id, bool earned) { game->ad_finished(id, earned); }
 
+// ---- the level editor (docs/editor_api.md): every answer is a JSON text ----------------------------
+
+/// Runs an editor service; what it throws becomes {"ok":false,"faults":[...]} naming the problem.
+template <class F>
+std::string editor_call(F&& f) {
+  std::string answer;
+  try {
+    answer = f();
+  } catch (const std::exception& e) {
+    nlohmann::ordered_json fault = {{"record", -1}, {"field", ""}, {"message", e.what()}, {"text", e.what()}};
+    answer = nlohmann::ordered_json{{"ok", false}, {"faults", nlohmann::ordered_json::array({fault})}}.dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  }
+  forward_log();
+  return answer;
+}
+
+std::string editor_palette() {
+  return editor_call([] { return Ravelio::Editing::PaletteJson(game->workbench()); });
+}
+std::string editor_check(std::string text) {
+  return editor_call([&] { return Ravelio::Editing::CheckJson(game->workbench(), text); });
+}
+std::string editor_save(std::string text) {
+  return editor_call([&] { return Ravelio::Editing::SaveJson(game->workbench(), text); });
+}
+std::string editor_score(std::string text, double seed) {
+  return editor_call([&] {
+    return Ravelio::Editing::ScoreJson(game->workbench(), text, static_cast<std::uint64_t>(seed));
+  });
+}
+std::string editor_play(std::string text, double fromZ, bool autopilot) {
+  return editor_call([&] {
+    const auto faults = game->play_level(text, static_cast<float>(fromZ), autopilot);
+    return nlohmann::ordered_json{{"ok", faults.empty()}, {"faults", Ravelio::Editing::FaultsJson(faults)}}.dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  });
+}
+std::string editor_stop() {
+  return editor_call([] {
+    game->stop_play();
+    return std::string(R"({"ok":true})");
+  });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(ravelio) {
@@ -128,4 +177,10 @@ EMSCRIPTEN_BINDINGS(ravelio) {
   emscripten::function("gameState", &game_state);
   emscripten::function("giveUp", &give_up);
   emscripten::function("adFinished", &ad_finished);
+  emscripten::function("editorPalette", &editor_palette);
+  emscripten::function("editorCheck", &editor_check);
+  emscripten::function("editorSave", &editor_save);
+  emscripten::function("editorScore", &editor_score);
+  emscripten::function("editorPlay", &editor_play);
+  emscripten::function("editorStop", &editor_stop);
 }

@@ -6,7 +6,12 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
+#include "content/game_flow.hpp"
 #include "content/game_scene.hpp"
+#include "content/play_test_level.hpp"
+#include "editing/level_document.hpp"
+#include "level/level_data.hpp"
+#include "platform/scratch_folder.hpp"
 #include "content/run_recording.hpp"
 #include "content/upgrade_shop.hpp"
 #include "core/core.hpp"
@@ -47,16 +52,77 @@ WebGame::WebGame(std::filesystem::path data_dir, std::filesystem::path assets_di
   view_.build();
 }
 
+// --- play-tests -------------------------------------------------------------------------------------
+
+struct WebGame::PlayTest {
+  engine::ScratchFolder data{"ravelio-play-test-"};
+  Ravelio::Content::GameSession session;
+  SceneView view;
+  PlayTest(const std::filesystem::path& assets, std::uint64_t seed,
+           std::shared_ptr<Ravelio::Tools::LevelEditor::LevelData> level)
+      : session(engine::EngineConfig{data.path(), assets, seed},
+                [level](engine::Engine& e) { Ravelio::Content::RegisterPlayTest(e, level); }),
+        view(session.engine()) {}
+};
+
+const SceneView& WebGame::view() const { return play_ ? play_->view : view_; }
+SceneView& WebGame::view() { return play_ ? play_->view : view_; }
+Ravelio::Content::GameSession& WebGame::session() { return play_ ? play_->session : session_; }
+const Ravelio::Content::GameSession& WebGame::session() const { return play_ ? play_->session : session_; }
+
+WebGame::~WebGame() {
+  // The play-test's engine goes first, while the player's statics are still put aside.
+  play_.reset();
+}
+
+Ravelio::Editing::Workbench& WebGame::workbench() {
+  if (!workbench_)
+    workbench_ = std::make_unique<Ravelio::Editing::Workbench>(session_.engine().resources().assets_dir());
+  return *workbench_;
+}
+
+std::vector<engine::DataError> WebGame::play_level(const std::string& level, float fromZ, bool autopilot) {
+  auto faults = workbench().Check(level, Ravelio::Editing::kEditorLevelName);
+  if (!faults.empty()) return faults;
+  stop_play();
+  // The play-test's scene finds empty slots, never the player's managers, and the player's game
+  // finds its own again afterwards.
+  player_statics_ = Ravelio::Editing::GameStatics::Current();
+  Ravelio::Editing::GameStatics::Empty().Apply();
+  const engine::Vec2 screen = session_.engine().service<engine::Screen>().size();
+  play_ = std::make_unique<PlayTest>(session_.engine().resources().assets_dir(), seed_,
+                                     Ravelio::Tools::LevelEditor::read_level_data(level, Ravelio::Editing::kEditorLevelName));
+  play_->session.engine().service<engine::Screen>().set_size(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  play_->session.Restart();
+  play_->session.Step(kStep);  // the first frame builds the level
+  if (fromZ != 0) Ravelio::Content::PlaceHandAt(play_->session.engine(), fromZ);
+  if (autopilot) play_->session.UseAutopilot(seed_);
+  pending_.clear();
+  finger_ = -1;
+  play_->view.build();
+  return faults;
+}
+
+void WebGame::stop_play() {
+  if (!play_) return;
+  play_.reset();
+  player_statics_.Apply();
+  pending_.clear();
+  finger_ = -1;
+  progress_scene_ = nullptr;
+  view_.build();
+}
+
 void WebGame::frame(float dt, int steps) {
   for (int i = 0; i < std::max(steps, 1); ++i) tick(dt);
-  view_.build();
+  view().build();
 }
 
 void WebGame::tick(float dt) {
   dt = std::clamp(dt, 0.0f, kMaxFrame);
-  session_.Step(dt, [this](const Ravelio::Content::SessionFrame& f) {
+  session().Step(dt, [this](const Ravelio::Content::SessionFrame& f) {
     if (f.frame == 0) {  // a scene's first frame builds its level: the page's input waits
-      if (f.scene == 1) first_screen_ = engine().service<engine::Screen>().size();
+      if (f.scene == 1 && !play_) first_screen_ = engine().service<engine::Screen>().size();
       return true;
     }
     // The autopilot's input is applied by the session; the page's follows it. Both are recorded
@@ -66,9 +132,12 @@ void WebGame::tick(float dt) {
       recorded_ += '\n';
       last_input_level_ = f.scene;
     };
-    for (const auto& action : *f.input) record(action);
+    // A play-test's input is no part of the player's run.
+    const bool recording = !play_;
+    if (recording)
+      for (const auto& action : *f.input) record(action);
     for (const auto& action : pending_) {
-      record(action);
+      if (recording) record(action);
       Ravelio::Content::Apply(engine(), action);
     }
     pending_.clear();
@@ -131,7 +200,7 @@ void WebGame::pointer(PointerKind kind, int id, float x, float y) {
 }
 
 bool WebGame::press(int index) {
-  engine::Selectable* control = view_.control(index);
+  engine::Selectable* control = view().control(index);
   if (!control || !control->is_interactable()) return false;
   if (auto* toggle = dynamic_cast<engine::Toggle*>(control)) return toggle->press();
   if (!dynamic_cast<engine::Button*>(control)) return false;
@@ -218,10 +287,10 @@ int WebGame::game_state() const {
 void WebGame::set_autopilot(bool on) {
   if (on == autopilot()) return;
   if (on) {
-    session_.UseAutopilot(seed_);
+    session().UseAutopilot(seed_);
     return;
   }
-  session_.UseOutsideInput();
+  session().UseOutsideInput();
   if (!engine().service<engine::Input>().fingers().empty())
     pending_.push_back({Ravelio::Content::PilotAction::Kind::TouchUp, {}, {}});
 }
@@ -231,7 +300,7 @@ void WebGame::resize(int width, int height) { engine().service<engine::Screen>()
 std::string WebGame::status() const {
   using Ravelio::Main::CORE;
   nlohmann::json s;
-  s["frame"] = session_.engine().time().frame_count;
+  s["frame"] = session().engine().time().frame_count;
   if (CORE::DATA) {
     s["state"] = static_cast<int>(CORE::DATA->GameState());
     s["money"] = CORE::DATA->Money();
@@ -248,7 +317,7 @@ std::string WebGame::status() const {
   }
   nlohmann::json panels = nlohmann::json::array();
   const engine::Object* player = nullptr;
-  for (const auto& root : session_.engine().roots()) {
+  for (const auto& root : session().engine().roots()) {
     if (!player) player = find_tagged(*root, Ravelio::Main::Tags::kPlayer);
     auto* canvas = root->get_component<engine::Canvas>();
     if (!canvas || !root->active_in_hierarchy() ||
@@ -266,7 +335,7 @@ std::string WebGame::status() const {
     auto nearest = [&](auto tag) {
       using Kind = typename decltype(tag)::type;
       float best = -1;
-      for (const auto& root : session_.engine().roots())
+      for (const auto& root : session().engine().roots())
         for (const Kind* c : root->template get_components_in_children<Kind>()) {
           const float dz = c->object().position().z - p.z;
           if (dz >= 0 && (best < 0 || dz < best)) best = dz;
@@ -277,18 +346,30 @@ std::string WebGame::status() const {
                   {"stack", nearest(std::type_identity<Ravelio::StoneStack>{})}};
   }
   // The virtual camera that places the view, by its object's name (null when none is live).
-  const auto* brain = session_.engine().find_service<engine::CameraBrain>();
+  const auto* brain = session().engine().find_service<engine::CameraBrain>();
   const engine::VirtualCamera* live = brain ? brain->live_camera() : nullptr;
   s["camera"] = live ? nlohmann::json(live->object().name()) : nlohmann::json(nullptr);
   nlohmann::json upgrades = nlohmann::json::object();
   for (const char* name : Ravelio::Content::kShopUpgrades)
-    upgrades[name] = engine::prefs(session_.engine())
+    upgrades[name] = engine::prefs(session().engine())
                          .get_int(std::string(name) + Ravelio::Main::StoreKeys::kLevelSuffix, 0);
   s["upgrades"] = std::move(upgrades);
   s["mostFingers"] = most_fingers_;
+  // A play-test in progress: whether its level has ended (won or lost), for the editor to return.
+  if (play_) {
+    const int state = game_state();
+    const bool ended = state == static_cast<int>(Ravelio::Main::GameStates::Win) ||
+                       state == static_cast<int>(Ravelio::Main::GameStates::Fail);
+    const auto* flow = session().engine().find_first<Ravelio::Content::GameFlow>();
+    s["playTest"] = {{"finished", ended || play_->session.scene() > 1},
+                     {"won", state == static_cast<int>(Ravelio::Main::GameStates::Win)},
+                     {"finishRow", flow && flow->finishRow > 0 ? flow->finishRow : 0}};
+  } else {
+    s["playTest"] = nullptr;
+  }
   s["autopilot"] = autopilot();
   // What the autopilot found of the level in play (null while it does not play).
-  if (const auto* pilot = session_.autopilot()) {
+  if (const auto* pilot = session().autopilot()) {
     const auto seen = pilot->Seen();
     s["pilotSees"] = {{"gates", seen.gates}, {"stacks", seen.stacks}, {"capsules", seen.capsules}};
   } else {

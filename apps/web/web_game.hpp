@@ -12,6 +12,8 @@
 
 #include "apps/web/scene_view.hpp"
 #include "content/game_session.hpp"
+#include "editing/game_statics.hpp"
+#include "editing/workbench.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 
@@ -33,6 +35,9 @@ class WebGame {
 
   /// Builds the engine over `data_dir` and `assets_dir` and loads the game scene.
   WebGame(std::filesystem::path data_dir, std::filesystem::path assets_dir, std::uint64_t seed);
+  ~WebGame();
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
 
   /// The page's frame duration: the game always advances in steps of this length (seconds).
   static constexpr float kStep = 1.0f / 60;
@@ -45,9 +50,10 @@ class WebGame {
   /// builds its level, takes no input: what comes meanwhile waits for the next frame.
   void tick(float dt = kStep);
   /// Rebuilds the view from the scene.
-  void build_view() { view_.build(); }
-  [[nodiscard]] const SceneView& view() const { return view_; }
-  SceneView& view() { return view_; }
+  void build_view() { view().build(); }
+  /// The view of the game in play (a play-test's while one runs).
+  [[nodiscard]] const SceneView& view() const;
+  SceneView& view();
 
   /// A pointer event in the engine's screen pixels (origin bottom-left), applied at the next frame.
   /// Fingers and the mouse both arrive as the game's one finger, so that a mouse drag steers like a
@@ -71,8 +77,21 @@ class WebGame {
   /// finger is lifted.
   void set_autopilot(bool on);
   [[nodiscard]] bool autopilot() const {
-    return session_.inputSource() == Ravelio::Content::InputSource::Autopilot;
+    return session().inputSource() == Ravelio::Content::InputSource::Autopilot;
   }
+
+  // --- the level editor's play-tests ------------------------------------------------------------
+  /// Plays the level file text `level` in place of the player's game, in an engine of its own over a
+  /// scratch data folder (the player's progress, purse and recording stay as they are): the frames,
+  /// input, view and status calls all go to it until stop_play(). The hand starts at world z `fromZ`
+  /// (0: where the level puts it), steered by the autopilot or by the page's finger. Returns the
+  /// faults of the designers' check, and plays nothing when there is any.
+  [[nodiscard]] std::vector<engine::DataError> play_level(const std::string& level, float fromZ, bool autopilot);
+  /// Ends the play-test (if any) and reloads the player's game scene, where the player's game goes on.
+  void stop_play();
+  [[nodiscard]] bool playing_test() const { return play_ != nullptr; }
+  /// The level tools' engine (check, save, palette, score), made on first use.
+  Ravelio::Editing::Workbench& workbench();
 
   /// A short JSON object for the page and its tests: game state, level, money, level count, whether
   /// the level is won with the success panel showing, the active panels of the overlay canvases, the x of the
@@ -97,13 +116,20 @@ class WebGame {
   [[nodiscard]] const std::vector<engine::log::Entry>& log_entries() const { return log_.entries(); }
   void clear_log() { log_.clear(); }
 
-  [[nodiscard]] engine::Engine& engine() { return session_.engine(); }
-  [[nodiscard]] Ravelio::Content::GameSession& session() { return session_; }
+  /// The engine and the session in play: a play-test's while one runs, else the player's.
+  [[nodiscard]] engine::Engine& engine() { return session().engine(); }
+  [[nodiscard]] Ravelio::Content::GameSession& session();
+  [[nodiscard]] const Ravelio::Content::GameSession& session() const;
 
  private:
+  struct PlayTest;
+
   engine::log::Capture log_;  // before the engine: its start-up entries are kept too
-  Ravelio::Content::GameSession session_;
+  Ravelio::Content::GameSession session_;  // the player's game
   SceneView view_;
+  std::unique_ptr<Ravelio::Editing::Workbench> workbench_;
+  std::unique_ptr<PlayTest> play_;
+  Ravelio::Editing::GameStatics player_statics_;  // the player's game's, put aside during a play-test
   std::uint64_t seed_;
   int most_fingers_ = 0;
   // Input waiting for the next frame, and the page's pointer that is the finger (-1: none).

@@ -1,6 +1,7 @@
 #include "finish/stone_stack.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -72,18 +73,30 @@ void StoneStack::LoadParameters(std::string_view json) {
         std::optional<engine::DataError> fault;
         if (d.stoneLockLimit != before.stoneLockLimit &&
             (d.stoneLockLimit < 0 || d.stoneLockLimit > kMaxLockPieces))
-          fault = engine::DataError("expected 0 to 7 lock pieces, got " + std::to_string(d.stoneLockLimit),
+          fault = engine::DataError("expected 0 to " + std::to_string(kMaxLockPieces) + " lock pieces, got " +
+                                        std::to_string(d.stoneLockLimit),
                                     "stoneLockLimit");
         const int type = int(d.stoneType);
         if (type < 0 || type > int(StoneType::VeryHigh)) {
           d.stoneType = before.stoneType;
           if (!fault)
             fault =
-                engine::DataError("expected a type from 0 to 4, got " + std::to_string(type), "stoneType");
+                engine::DataError("expected a type from 0 to " + std::to_string(int(StoneType::VeryHigh)) +
+                                      ", got " + std::to_string(type),
+                                  "stoneType");
         }
         return fault;
       });
   if (error) throw *error;
+}
+
+std::vector<Tools::LevelEditor::ParameterLimit> StoneStack::ParameterLimits() const {
+  Tools::LevelEditor::ParameterLimit locks{"stoneLockLimit"};
+  locks.min = 0;
+  locks.max = kMaxLockPieces;
+  Tools::LevelEditor::ParameterLimit type{"stoneType"};
+  type.choices.assign(std::begin(kStoneTypeNames), std::end(kStoneTypeNames));
+  return {locks, type};
 }
 
 void StoneStack::SetStone() {

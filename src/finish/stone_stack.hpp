@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "level/level_object.hpp"
+#include "level/level_object_limits.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
 #include "platform/ui.hpp"
@@ -38,8 +39,12 @@ namespace Ravelio {
 
 /// The stack's type, also the stone level it starts at.
 enum class StoneType : int { VeryLow = 0, Low = 1, Mid = 2, High = 3, VeryHigh = 4 };
+/// The types' names, by value.
+inline constexpr const char* kStoneTypeNames[] = {"VeryLow", "Low", "Mid", "High", "VeryHigh"};
 
-class StoneStack : public engine::Component, public Tools::LevelEditor::ILevelObject {
+class StoneStack : public engine::Component,
+                   public Tools::LevelEditor::ILevelObject,
+                   public Tools::LevelEditor::ILevelObjectLimits {
   ENGINE_COMPONENT(StoneStack)
  public:
   static constexpr int kStoneLevels = 6;       ///< stone levels 0..5
@@ -89,6 +94,11 @@ class StoneStack : public engine::Component, public Tools::LevelEditor::ILevelOb
   [[nodiscard]] std::string SaveParameters() const override { return engine::json::write(Data); }
   /// Overwrites the members present; throws DataError for a bad or out-of-range member (see top).
   void LoadParameters(std::string_view json) override;
+  /// stoneLockLimit 0..kMaxLockPieces, stoneType one of the types.
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterLimit> ParameterLimits() const override;
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterType> ParameterTypes() const override {
+    return Tools::LevelEditor::ParameterTypesOf<ParameterData>();
+  }
 
   void on_start() override { SetStone(); }
   void on_update() override;

@@ -1,6 +1,7 @@
 #include "level/level_check.hpp"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -166,12 +167,17 @@ void check_parameters(ILevelObject& target, const std::string& text, const std::
     return true;
   };
   bool loaded = true;
+  std::optional<DataError> whole;
   try {
     target.LoadParameters(text);
+  } catch (const DataError& e) {
+    loaded = false;
+    whole = e.in_field("ParametersJSON");
   } catch (const std::exception&) {
     loaded = false;
   }
   // Members in the order of their names, each fault where its member stands.
+  const std::size_t before = faults.out.size();
   for (const auto& [name, value] : params.items()) {
     if (unknown(name) || loaded) continue;
     try {
@@ -182,6 +188,13 @@ void check_parameters(ILevelObject& target, const std::string& text, const std::
       faults.add(DataError(std::string("LoadParameters failed: ") + e.what(), "ParametersJSON." + name),
                  index);
     }
+  }
+  // An object may keep a refused value (a stack keeps an out-of-range lock count), so that loading
+  // that member again finds nothing new: the fault of the whole text then still stands.
+  if (whole) {
+    bool named = false;
+    for (std::size_t i = before; i < faults.out.size(); ++i) named = named || faults.out[i].field() == whole->field();
+    if (!named) faults.add(*whole, index);
   }
 }
 

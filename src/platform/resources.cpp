@@ -41,6 +41,13 @@ std::vector<Object*> Resources::load_all_templates(std::string_view folder) cons
   return out;
 }
 
+std::vector<std::string> Resources::template_paths(std::string_view folder) const {
+  std::vector<std::string> out;
+  for (auto& [path, root] : templates_)
+    if (under(path, folder)) out.push_back(path);
+  return out;
+}
+
 std::filesystem::path Resources::file(std::string_view path, std::string_view extension) const {
   return assets_dir_ / (std::string(path) + std::string(extension));
 }

@@ -42,6 +42,8 @@ class Resources {
   [[nodiscard]] Object* load_template(std::string_view path) const;
   /// Every template whose path lies under `folder` ("" for all), in path order.
   [[nodiscard]] std::vector<Object*> load_all_templates(std::string_view folder) const;
+  /// The paths of those templates, in the same order.
+  [[nodiscard]] std::vector<std::string> template_paths(std::string_view folder) const;
 
   // --- data assets ------------------------------------------------------------------------
   /// Registers an in-memory asset of kind T under `path`.

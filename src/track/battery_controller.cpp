@@ -40,6 +40,9 @@ bool BoxLayoutOk(const Object& box) {
          box.child(0).get_component<engine::SkinnedMeshRenderer>() != nullptr;
 }
 
+// The lists whose every entry must be above 0.
+constexpr const char* kPositiveLists[] = {"batteryEvolveValue", "batterySpawnRate"};
+
 std::optional<DataError> PositiveEntries(const std::array<float, BatteryController::kLevels>& values,
                                          const char* field) {
   for (std::size_t i = 0; i < values.size(); ++i)
@@ -54,8 +57,18 @@ std::optional<DataError> PositiveEntries(const std::array<float, BatteryControll
 // --- parameters -----------------------------------------------------------------------------------
 
 std::optional<DataError> BatteryController::CheckParameters(const ParameterData& d) {
-  if (auto e = PositiveEntries(d.batteryEvolveValue, "batteryEvolveValue")) return e;
-  return PositiveEntries(d.batterySpawnRate, "batterySpawnRate");
+  if (auto e = PositiveEntries(d.batteryEvolveValue, kPositiveLists[0])) return e;
+  return PositiveEntries(d.batterySpawnRate, kPositiveLists[1]);
+}
+
+std::vector<Tools::LevelEditor::ParameterLimit> BatteryController::ParameterLimits() const {
+  std::vector<Tools::LevelEditor::ParameterLimit> limits;
+  for (const char* field : kPositiveLists) {
+    Tools::LevelEditor::ParameterLimit entry{field};
+    entry.above = 0;
+    limits.push_back(entry);
+  }
+  return limits;
 }
 
 std::string BatteryController::SaveParameters() const { return engine::json::write(Data); }
@@ -64,8 +77,8 @@ void BatteryController::LoadParameters(std::string_view json) {
   // An array of another length is refused by the read, named; one with an entry not above 0 as a whole.
   const auto error =
       Tools::LevelEditor::ReadWithLimits(Data, json, [](const ParameterData& before, ParameterData& d) {
-        auto evolve = PositiveEntries(d.batteryEvolveValue, "batteryEvolveValue");
-        auto rate = PositiveEntries(d.batterySpawnRate, "batterySpawnRate");
+        auto evolve = PositiveEntries(d.batteryEvolveValue, kPositiveLists[0]);
+        auto rate = PositiveEntries(d.batterySpawnRate, kPositiveLists[1]);
         if (evolve) d.batteryEvolveValue = before.batteryEvolveValue;
         if (rate) d.batterySpawnRate = before.batterySpawnRate;
         return evolve ? evolve : rate;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "level/level_object.hpp"
+#include "level/level_object_limits.hpp"
 #include "platform/component.hpp"
 #include "platform/error.hpp"
 #include "platform/handle.hpp"
@@ -41,7 +42,9 @@
 
 namespace Ravelio {
 
-class BatteryController : public engine::Component, public Tools::LevelEditor::ILevelObject {
+class BatteryController : public engine::Component,
+                          public Tools::LevelEditor::ILevelObject,
+                          public Tools::LevelEditor::ILevelObjectLimits {
   ENGINE_COMPONENT(BatteryController)
  public:
   static constexpr int kLevels = 4;
@@ -84,6 +87,11 @@ class BatteryController : public engine::Component, public Tools::LevelEditor::I
   engine::Routine CreateObject();
   [[nodiscard]] std::string SaveParameters() const override;
   void LoadParameters(std::string_view json) override;
+  /// Every batteryEvolveValue and batterySpawnRate entry above 0.
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterLimit> ParameterLimits() const override;
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterType> ParameterTypes() const override {
+    return Tools::LevelEditor::ParameterTypesOf<ParameterData>();
+  }
 
   /// The first fault of `data` against the limits above, if any (field named, no file).
   [[nodiscard]] static std::optional<engine::DataError> CheckParameters(const ParameterData& data);

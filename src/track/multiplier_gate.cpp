@@ -1,6 +1,7 @@
 #include "track/multiplier_gate.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <stdexcept>
 
@@ -59,9 +60,26 @@ std::optional<engine::DataError> MultiplierGate::CheckParameters(const Parameter
 
 void MultiplierGate::CheckParameters(std::vector<engine::DataError>& faults) const {
   const int type = static_cast<int>(Data.Type);
-  if (type < static_cast<int>(PowerType::FIRERATE) || type > static_cast<int>(PowerType::MULTIDAMAGE))
-    faults.emplace_back(
-        "expected a type from 0 to 2 (FIRERATE, RANGE, MULTIDAMAGE), got " + std::to_string(type), "Type");
+  if (type < static_cast<int>(PowerType::FIRERATE) || type > static_cast<int>(PowerType::MULTIDAMAGE)) {
+    std::string names;
+    for (const char* name : kPowerTypeNames) names += (names.empty() ? "" : ", ") + std::string(name);
+    faults.emplace_back("expected a type from " + std::to_string(int(PowerType::FIRERATE)) + " to " +
+                            std::to_string(int(PowerType::MULTIDAMAGE)) + " (" + names + "), got " +
+                            std::to_string(type),
+                        "Type");
+  }
+}
+
+std::vector<Tools::LevelEditor::ParameterLimit> MultiplierGate::ParameterLimits() const {
+  Tools::LevelEditor::ParameterLimit type{"Type"};
+  type.choices.assign(std::begin(kPowerTypeNames), std::end(kPowerTypeNames));
+  Tools::LevelEditor::ParameterLimit swing{"MoveTime"};
+  swing.above = 0;
+  swing.when = "canMove";
+  Tools::LevelEditor::ParameterLimit threshold{"unlockThreshold"};
+  threshold.above = 0;
+  threshold.when = "Type == " + std::to_string(int(PowerType::MULTIDAMAGE));
+  return {type, swing, threshold};
 }
 
 std::string MultiplierGate::SaveParameters() const { return engine::json::write(Data); }

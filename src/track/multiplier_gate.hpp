@@ -30,6 +30,7 @@
 
 #include "level/level_object.hpp"
 #include "level/level_object_check.hpp"
+#include "level/level_object_limits.hpp"
 #include "platform/component.hpp"
 #include "platform/error.hpp"
 #include "platform/handle.hpp"
@@ -43,10 +44,13 @@ namespace Ravelio::Gameplay::Gate {
 
 /// The kind of a gate.
 enum class PowerType : int { FIRERATE = 0, RANGE = 1, MULTIDAMAGE = 2 };
+/// The kinds' names, by value.
+inline constexpr const char* kPowerTypeNames[] = {"FIRERATE", "RANGE", "MULTIDAMAGE"};
 
 class MultiplierGate : public engine::Component,
                        public Tools::LevelEditor::ILevelObject,
-                       public Tools::LevelEditor::ILevelObjectCheck {
+                       public Tools::LevelEditor::ILevelObjectCheck,
+                       public Tools::LevelEditor::ILevelObjectLimits {
   ENGINE_COMPONENT(MultiplierGate)
  public:
   struct ParameterData {
@@ -110,6 +114,12 @@ class MultiplierGate : public engine::Component,
   [[nodiscard]] static std::optional<engine::DataError> CheckParameters(const ParameterData& data);
   /// For the level check: a `Type` outside the kinds (the game plays such a gate as no kind).
   void CheckParameters(std::vector<engine::DataError>& faults) const override;
+  /// The limits above as data: Type one of the kinds, MoveTime above 0 when canMove, unlockThreshold
+  /// above 0 on a MULTIDAMAGE gate.
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterLimit> ParameterLimits() const override;
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterType> ParameterTypes() const override {
+    return Tools::LevelEditor::ParameterTypesOf<ParameterData>();
+  }
 
   void on_start() override;
   void on_update() override;

@@ -24,6 +24,12 @@ void SpeedModifier::LoadParameters(std::string_view json) {
   if (Data.Multiplier == 0) throw engine::DataError(kZeroFault, "Multiplier");
 }
 
+std::vector<Tools::LevelEditor::ParameterLimit> SpeedModifier::ParameterLimits() const {
+  Tools::LevelEditor::ParameterLimit multiplier{"Multiplier"};
+  multiplier.notZero = true;
+  return {multiplier};
+}
+
 void SpeedModifier::SnapToFloor() {
   engine::Vec3 p = object().position();
   p.y = kFloorHeight;

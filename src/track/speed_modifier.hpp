@@ -18,13 +18,16 @@
 #include <string_view>
 
 #include "level/level_object.hpp"
+#include "level/level_object_limits.hpp"
 #include "platform/engine.hpp"
 #include "platform/json_record.hpp"
 #include "platform/render.hpp"
 
 namespace Ravelio {
 
-class SpeedModifier : public engine::Component, public Tools::LevelEditor::ILevelObject {
+class SpeedModifier : public engine::Component,
+                      public Tools::LevelEditor::ILevelObject,
+                      public Tools::LevelEditor::ILevelObjectLimits {
   ENGINE_COMPONENT(SpeedModifier)
  public:
   struct ParameterData {
@@ -47,6 +50,11 @@ class SpeedModifier : public engine::Component, public Tools::LevelEditor::ILeve
   /// Overwrites the members of `Data` present in `json`; throws DataError for a bad member (the good
   /// ones applied) and, after applying it, for a multiplier of 0 (field "Multiplier").
   void LoadParameters(std::string_view json) override;
+  /// Multiplier: not 0.
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterLimit> ParameterLimits() const override;
+  [[nodiscard]] std::vector<Tools::LevelEditor::ParameterType> ParameterTypes() const override {
+    return Tools::LevelEditor::ParameterTypesOf<ParameterData>();
+  }
 
   /// Sets the strip's world y to kFloorHeight, keeping x and z (also for the designers' tools).
   void SnapToFloor();

@@ -16,7 +16,7 @@
 #include "platform/log.hpp"
 #include "player/player_controller_sm.hpp"
 #include "ravelio/balance_check.hpp"
-#include "ravelio/balance_run.hpp"
+#include "balance/balance_run.hpp"
 #include "ravelio/balance_table.hpp"
 #include "ravelio/cli.hpp"
 #include "support/temp_dir.hpp"

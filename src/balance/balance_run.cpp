@@ -1,4 +1,4 @@
-#include "ravelio/balance_run.hpp"
+#include "balance/balance_run.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,6 +6,7 @@
 
 #include "content/game_flow.hpp"
 #include "content/game_scene.hpp"
+#include "content/play_test_level.hpp"
 #include "core/core.hpp"
 #include "core/game_data.hpp"
 #include "core/level_manager.hpp"
@@ -117,7 +118,10 @@ std::vector<Model> MakeModels(const std::vector<std::string>& steerings, const s
 std::vector<Attempt> PlayRun(const RunSpec& spec) {
   engine::log::Capture log;  // the game's own messages stay out of the tool's output
   engine::Engine e({spec.data_dir, spec.assets_dir, spec.seed});
-  Ravelio::Content::RegisterGame(e);
+  if (spec.level)
+    Ravelio::Content::RegisterPlayTest(e, spec.level);
+  else
+    Ravelio::Content::RegisterGame(e);
   Ravelio::Content::Autopilot pilot(spec.seed, spec.model.style);
   const float dt = 1.0f / static_cast<float>(spec.fps);
   const auto playCap = static_cast<long long>(spec.maxSeconds * spec.fps);
@@ -204,6 +208,7 @@ std::vector<Attempt> PlayRun(const RunSpec& spec) {
           a.finishRow = flow && flow->finishRow > 0 ? flow->finishRow : 0;
           endPurse = data.Money();
           if (hand) a.power = hand->power, a.fireRate = hand->fireRate, a.fireRange = hand->fireRange;
+          if (spec.level) break;  // one attempt: what comes after the end is no part of it
         }
       }
       const long long waited = ended ? frame - endFrame : started ? 0 : frame;
@@ -211,6 +216,7 @@ std::vector<Attempt> PlayRun(const RunSpec& spec) {
         throw std::runtime_error("level " + std::to_string(a.level) + " did not go on to its next scene");
     }
     attempts.push_back(std::move(a));
+    if (spec.level) break;
   }
   return attempts;
 }

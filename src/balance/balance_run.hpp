@@ -1,6 +1,8 @@
 #pragma once
 // One balance run: a player model plays levels 1..N of the shipped game in a row, in the real game
-// scene at a fixed frame duration, from a fresh data folder, and every attempt is written down.
+// scene at a fixed frame duration, from a fresh data folder, and every attempt is written down. With
+// a level of its own (RunSpec::level, the level editor's score) the model makes one attempt at that
+// level instead (content/play_test_level.hpp), over when the level ends.
 //
 // A lost level is played again (the retry button), as a player would; after `maxAttempts` losses in a
 // row the run moves on to the next level as a tester would (the stored "LastLevel" raised by one), so
@@ -12,10 +14,12 @@
 // claim adds to the stored purse).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/autopilot.hpp"
+#include "level/level_data.hpp"
 #include "platform/json_record.hpp"
 
 namespace ravelio::balance {
@@ -62,6 +66,8 @@ struct RunSpec {
   double maxSeconds = 120;
   std::filesystem::path assets_dir = "assets";
   std::filesystem::path data_dir;  ///< an empty folder of the run's own
+  /// A level to attempt once in place of the game's levels (`levels` and `maxAttempts` then unused).
+  std::shared_ptr<Ravelio::Tools::LevelEditor::LevelData> level;
 };
 
 /// Plays the run; throws std::runtime_error when the game does not start or gets stuck.
