@@ -162,19 +162,27 @@ try {
   await setField(page, gateParameter, 20);
   const edited = JSON.parse((await records(page, gate.template))[0].ParametersJSON)[gateParameter];
   check('a gate value within the limits is taken', edited === 20, `${gateParameter} = ${edited}`);
-  await setField(page, gateParameter, 1e9);
+  // The stack's lock pieces: a count within the limits is taken, one above them refused.
+  await page.mouse.click(...await at(page, 1.5, 7));
+  await setField(page, 'stoneLockLimit', 5);
+  await setField(page, 'stoneLockLimit', 99);
   const refusal = await faultShown(page);
-  const kept = JSON.parse((await records(page, gate.template))[0].ParametersJSON)[gateParameter];
+  const locks = () => records(page, stack.template).then(([r]) => JSON.parse(r.ParametersJSON).stoneLockLimit);
+  const kept = await locks();
   check('an out-of-range value is refused with the check\'s message naming the field',
-        refusal.includes(gateParameter) && kept === 20 && Number(await fieldValue(page, gateParameter)) === 20, refusal);
+        /stoneLockLimit/.test(refusal) && kept === 5 && Number(await fieldValue(page, 'stoneLockLimit')) === 5, refusal);
   await shot(page, 'panel-error');
   // Undo and redo, from the keyboard.
   await page.click('#editor .track canvas', { position: { x: 5, y: 5 } });  // focus leaves the panel
   await page.keyboard.press('Control+z');
-  const undone = JSON.parse((await records(page, gate.template))[0]?.ParametersJSON || '{}')[gateParameter];
+  const undoneLocks = await locks();
+  await page.keyboard.press('Control+z');
+  const undone = JSON.parse((await records(page, gate.template))[0].ParametersJSON)[gateParameter];
+  await page.keyboard.press('Control+Shift+z');
   await page.keyboard.press('Control+Shift+z');
   const redone = JSON.parse((await records(page, gate.template))[0].ParametersJSON)[gateParameter];
-  check('Ctrl+Z undoes the edit and Ctrl+Shift+Z redoes it', undone !== 20 && redone === 20, `${undone} -> ${redone}`);
+  check('Ctrl+Z undoes the edits one by one and Ctrl+Shift+Z redoes them', undoneLocks !== 5 && undone !== 20 &&
+        redone === 20 && (await locks()) === 5, `locks ${undoneLocks}, ${gateParameter} ${undone} -> ${redone}`);
   await page.evaluate(() => window.ravelio.editor.select(0));
   await page.keyboard.press('Control+d');
   s = await state(page);
@@ -205,6 +213,8 @@ try {
   const shownScores = await page.$eval('#editor .scores', (e) => e.textContent);
   check('the autopilot\'s and the no-input player\'s finish rows are shown', s.scores.ok && /Autopilot/.test(shownScores) &&
         /No input/.test(shownScores), `${shownScores} ${JSON.stringify(s.scores)}`);
+  await page.click('#editor .zoom button:last-child');  // the whole level in view
+  await page.evaluate(() => window.ravelio.editor.showZ(-2));
   await shot(page, 'scores');
 
   // Play-test with the autopilot from the start, to the finish, and back where the editing was.

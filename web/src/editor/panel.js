@@ -42,7 +42,7 @@ export class Panel {
 
     let given = {};
     try { given = parameters(record); } catch (e) { this.say(`ParametersJSON: ${e.message}`); }
-    const params = item?.parameters ?? [];
+    const params = inRecordOrder(item);
     if (params.length) el(this.root, 'h3', '', 'Parameters');
     for (const param of params) {
       if (param.type === 'list') {  // one input for each number of the list
@@ -164,4 +164,14 @@ function limits(min, max, above) {
   else if (has(min)) parts.push(`from ${min}`);
   if (has(max)) parts.push(`up to ${max}`);
   return parts.join(' ');
+}
+
+// The parameters in the order of the object's own record (its fresh record's ParametersJSON), as the
+// game's files list them.
+function inRecordOrder(item) {
+  const params = item?.parameters ?? [];
+  let order = [];
+  try { order = Object.keys(parameters(item.record)); } catch (e) { order = []; }
+  const at = (p) => { const k = order.indexOf(p.name); return k < 0 ? order.length : k; };
+  return [...params].sort((a, b) => at(a) - at(b));
 }

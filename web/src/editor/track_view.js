@@ -85,19 +85,24 @@ export class TrackView {
     return [snap(x), snap(z)];
   }
 
-  size(record) {
-    const s = this.items.get(record.Object)?.size ?? [1, 1];
-    return [Math.max(s[0], MIN_TARGET_PX / this.scale), Math.max(s[1], MIN_TARGET_PX / this.scale)];
+  /** Where a record stands on the floor: its middle [x, z] and its size [w, d] (world units). Most
+   *  objects stand around their position; the finish area's rows lie ahead of it across the road. */
+  footprint(record) {
+    const p = position(record);
+    const [w, d] = this.items.get(record.Object)?.size ?? [1, 1];
+    if (/FinishArea/.test(record.Object)) return { x: p[0], z: p[2] + d / 2, w: Math.max(w, this.track.width), d };
+    return { x: p[0], z: p[2], w, d };
   }
 
   /** The object under a canvas point: the smallest footprint there (a gate over the finish area). */
   hit(sx, sy) {
     const [x, z] = this.toWorld(sx, sy);
+    const least = MIN_TARGET_PX / this.scale;
     let best = -1, bestArea = Infinity;
     this.doc.records.forEach((record, i) => {
-      const [w, d] = this.size(record);
-      const p = position(record);
-      if (Math.abs(x - p[0]) > w / 2 || Math.abs(z - p[2]) > d / 2) return;
+      const f = this.footprint(record);
+      const w = Math.max(f.w, least), d = Math.max(f.d, least);
+      if (Math.abs(x - f.x) > w / 2 || Math.abs(z - f.z) > d / 2) return;
       if (w * d < bestArea) { best = i; bestArea = w * d; }
     });
     return best;
@@ -106,8 +111,8 @@ export class TrackView {
   length() {
     let end = 20;
     for (const record of this.doc.records) {
-      const d = this.items.get(record.Object)?.size?.[1] ?? 1;
-      end = Math.max(end, position(record)[2] + d / 2);
+      const f = this.footprint(record);
+      end = Math.max(end, f.z + f.d / 2);
     }
     return end;
   }
@@ -272,10 +277,9 @@ export class TrackView {
     const { ctx, scale } = this;
     const item = this.items.get(record.Object);
     const l = look(record, item);
-    const p = position(record);
-    const s = item?.size ?? [1, 1];
-    const [cx, cy] = this.toScreen(p[0], p[2]);
-    const w = Math.max(s[0] * scale, MIN_DRAWN_PX), d = Math.max(s[1] * scale, MIN_DRAWN_PX);
+    const f = this.footprint(record);
+    const [cx, cy] = this.toScreen(f.x, f.z);
+    const w = Math.max(f.w * scale, MIN_DRAWN_PX), d = Math.max(f.d * scale, MIN_DRAWN_PX);
     const x0 = cx - w / 2, y0 = cy - d / 2;
     ctx.save();
     if (l.faded) ctx.globalAlpha *= 0.45;
@@ -367,7 +371,8 @@ export class TrackView {
       ctx.lineWidth = 3;
       ctx.strokeStyle = 'rgba(0,0,0,.8)';
       ctx.fillStyle = '#fff';
-      const ty = l.shape === 'rows' ? y0 + d - 12 : cy;
+      // On the object, or just below it when it is too thin to hold its text (a saw, a coin).
+      const ty = l.shape === 'rows' ? y0 + d - 12 : d < 22 ? y0 + d + 9 : cy;
       ctx.strokeText(l.text, cx, ty);
       ctx.fillText(l.text, cx, ty);
     }
