@@ -108,6 +108,7 @@ try {
   s = await state(page);
   check('the placed object is selected and its panel is shown', s.selected === 1 &&
         await page.$eval('#editor .panel', (e) => e.classList.contains('shown') && e.getBoundingClientRect().height > 100));
+  await shot(page, 'panel-phone');
   // A finger on the empty track scrolls the view.
   const before = await page.evaluate(() => window.ravelio.editor.place());
   await page.tap('#editor .panel .close');
@@ -213,7 +214,7 @@ try {
   const shownScores = await page.$eval('#editor .scores', (e) => e.textContent);
   check('the autopilot\'s and the no-input player\'s finish rows are shown', s.scores.ok && /Autopilot/.test(shownScores) &&
         /No input/.test(shownScores), `${shownScores} ${JSON.stringify(s.scores)}`);
-  await page.click('#editor .zoom button:last-child');  // the whole level in view
+  for (let i = 0; i < 2; ++i) await page.click('#editor .zoom button:last-child');  // the whole level in view
   await page.evaluate(() => window.ravelio.editor.showZ(-2));
   await shot(page, 'scores');
 

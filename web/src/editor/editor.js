@@ -125,8 +125,13 @@ export async function startEditor(page, loadModule, { speed, seed }) {
 
   let scoreTimer = 0;
   function changed(what) {
-    view.draw();
     panel.draw(what === 'level');
+    // On a phone the panel is a sheet over the track's lower part: the selected object stays in sight.
+    if (what === 'selection' && doc.selected >= 0 && getComputedStyle(panelRoot).position === 'absolute') {
+      const covered = panelRoot.getBoundingClientRect().top - canvas.getBoundingClientRect().top;
+      view.reveal(position(doc.records[doc.selected])[2], covered);
+    }
+    view.draw();
     const text = doc.text();
     nameLabel.textContent = doc.name;
     nameLabel.title = doc.name;

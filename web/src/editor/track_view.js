@@ -70,6 +70,15 @@ export class TrackView {
     this.draw();
   }
 
+  /** Scrolls, if need be, so that world z `z` shows above `clearPx` canvas pixels from the top (a sheet
+   *  over the lower part of the view). */
+  reveal(z, clearPx) {
+    const [, sy] = this.toScreen(0, z);
+    if (sy > 24 && sy < clearPx - 24) return;
+    this.z0 = z - (this.height - clearPx / 2) / this.scale;
+    this.draw();
+  }
+
   toScreen(x, z) { return [this.width / 2 + (x - this.cx) * this.scale, this.height - (z - this.z0) * this.scale]; }
   toWorld(sx, sy) { return [this.cx + (sx - this.width / 2) / this.scale, this.z0 + (this.height - sy) / this.scale]; }
   /** World point under a page point (clientX, clientY), or null when it is outside the canvas. */
