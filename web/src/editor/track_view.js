@@ -132,7 +132,8 @@ export class TrackView {
     c.addEventListener('pointerdown', (e) => {
       c.setPointerCapture?.(e.pointerId);
       this.pointers.set(e.pointerId, local(e));
-      e.preventDefault();
+      e.preventDefault();  // no text selection, no emulated mouse; so the panel's field is left by hand:
+      document.activeElement?.blur?.();  // the keys go to the editor's shortcuts again
       if (this.pointers.size === 2) {
         this.endGesture(false);
         const [a, b] = [...this.pointers.values()];
