@@ -217,6 +217,7 @@ try {
   for (let i = 0; i < 2; ++i) await page.click('#editor .zoom button:last-child');  // the whole level in view
   await page.evaluate(() => window.ravelio.editor.showZ(-2));
   await shot(page, 'scores');
+  const shownStrong = s.scores.strong;
 
   // Play-test with the autopilot from the start, to the finish, and back where the editing was.
   await page.evaluate(() => window.ravelio.editor.select(1));
@@ -288,6 +289,9 @@ try {
     const played = cli(['play', '--level', saved, '--json', '--data-dir', join(work, 'data')]);
     const line = played.status === 0 ? played.stdout.trim().split('\n').pop() : '';
     check('ravelio play --level plays the saved file', played.status === 0 && /win/.test(line), `exit ${played.status}: ${line || played.stderr.trim()}`);
+    const run = line ? JSON.parse(line) : {};
+    check('the command line\'s autopilot stops on the finish row the editor showed for it', run.finishRow === shownStrong.finishRow,
+          `page ${shownStrong.finishRow}, command line ${run.finishRow}`);
   } else {
     console.log('skip the command-line checks (RAVELIO_BIN names no ravelio program)');
   }
