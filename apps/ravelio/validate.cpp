@@ -13,7 +13,7 @@
 
 #include "content/game_scene.hpp"
 #include "content/level_order.hpp"
-#include "level/level_check.hpp"
+#include "editing/workbench.hpp"
 #include "platform/engine.hpp"
 #include "platform/error.hpp"
 #include "ravelio/folders.hpp"
@@ -113,15 +113,16 @@ int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream&
     err << "ravelio: assets folder '" << assets.string() << "': " << problem << " (use --assets-dir)\n";
     return kExitUsage;
   }
-  // A data folder of its own, so that checking touches no player's progress.
-  const auto scratch = MakeScratchFolder("ravelio-validate-", err);
-  if (!scratch) return kExitFailure;
-  engine::Engine e({scratch->path(), assets, 1});
-  // The check's host: the game scene with no level of its own, set up by its first frame, so that the
-  // copies meet the scene's managers as a level's objects do.
-  Ravelio::Content::LevelSource host;
-  host.type = Ravelio::Main::LevelListTypes::TemplateList;
-  Ravelio::Content::RegisterGame(e, host);
+  // The level tools' engine: a data folder of its own, so that checking touches no player's progress,
+  // and the game scene the copies meet as a level's objects do (the level editor checks with it too).
+  std::unique_ptr<Ravelio::Editing::Workbench> bench;
+  try {
+    bench = std::make_unique<Ravelio::Editing::Workbench>(assets);
+  } catch (const DataError& e) {
+    err << "ravelio: " << e.what() << "\n";
+    return kExitFailure;
+  }
+  engine::Engine& e = bench->engine();
 
   // No argument: the game's levels, that is the level order, the levels it names and every level file
   // in <assets>/Levels.
@@ -142,15 +143,12 @@ int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream&
   int faults = static_cast<int>(order_faults.size());
   for (const auto& fault : order_faults) out << fault.what() << "\n";
   int files = 0;
-  e.load_scene_now(Ravelio::Content::kGameScene);
-  e.tick(0);
-  engine::Object& parent = e.create_object("LevelCheck");
   for (const auto& entry : entries) {
     std::string text;
     std::string fault = entry.fault;
     if (fault.empty() && ReadText(entry.name, text, fault)) {
       ++files;
-      const auto found = Ravelio::Tools::LevelEditor::CheckLevelText(parent, text, entry.name);
+      const auto found = bench->Check(text, entry.name);
       for (const auto& f : found) out << f.what() << "\n";
       faults += static_cast<int>(found.size());
       if (found.empty()) out << entry.name << ": ok\n";

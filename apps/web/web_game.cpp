@@ -143,7 +143,7 @@ void WebGame::tick(float dt) {
     pending_.clear();
     return true;
   });
-  most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
+  if (!play_) most_fingers_ = std::max(most_fingers_, int(engine().service<engine::Input>().fingers().size()));
 }
 
 std::string WebGame::Layout() {

@@ -127,16 +127,12 @@ Json Item(engine::Engine& e, engine::Object& parent, const PaletteEntry& entry) 
   return item;
 }
 
-Json Track(engine::Engine& e) {
+/// The road the hand rig lays and the hand's start and steering range, read from the scene's rig.
+Json Track() {
   Json track;
   const auto* hand = PlayerController::PlayerControllerSM::instance.get();
-  const engine::Object* road = nullptr;
-  for (const auto& root : e.roots())
-    if (!road) road = root->find("Road/Asphalt");
-  if (!road)
-    for (const auto& root : e.roots())
-      for (const auto& child : root->children())
-        if (!road) road = child->find("Road/Asphalt");
+  const engine::Object* rig = hand ? hand->object().parent() : nullptr;
+  const engine::Object* road = rig ? rig->find("Road/Asphalt") : nullptr;
   if (const auto* look = road ? road->get_component<engine::Renderer>() : nullptr) {
     const engine::Bounds b = look->bounds();
     track["width"] = Tidy(b.size().x);
@@ -198,7 +194,7 @@ std::string PaletteJson(Workbench& workbench) {
     Json palette;
     palette["version"] = kVersion;
     palette["grid"] = kGrid;
-    palette["track"] = Track(e);
+    palette["track"] = Track();
     Json items = Json::array();
     for (const PaletteEntry& entry : PaletteEntries())
       if (Json item = Item(e, parent, entry); !item.is_null()) items.push_back(std::move(item));

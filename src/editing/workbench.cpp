@@ -2,14 +2,12 @@
 
 #include "content/game_scene.hpp"
 #include "level/level_check.hpp"
-#include "platform/log.hpp"
 
 namespace Ravelio::Editing {
 
 Workbench::Workbench(std::filesystem::path assets_dir)
     : scratch_(std::make_unique<engine::ScratchFolder>("ravelio-workbench-")) {
   StaticsScope scope(statics_);
-  engine::log::Capture quiet;
   engine_ = std::make_unique<engine::Engine>(engine::EngineConfig{scratch_->path(), std::move(assets_dir), 1});
   // The game scene with no level of its own, set up by its first frame, so that the level objects
   // made here meet the scene's managers as a level's objects do.

@@ -1,12 +1,12 @@
 #pragma once
-// Workbench: a private engine for the level tools (the check, the saving tool, the palette, the
-// play-tests): the game registered over a scratch data folder of its own, its scene built with no
+// Workbench: a private engine for the level tools (`ravelio validate`, and the level editor's check,
+// save, palette and score): the game registered over a scratch data folder of its own, its scene built with no
 // level, and a parent object under which level objects are made and taken away again.
 //
 // It keeps its own game statics (game_statics.hpp): every use runs inside Use(), which lends the
 // process-wide slots to the workbench's scene and gives them back after, so a workbench lives beside
-// the player's game in one process without touching it. The game's log while it is built is kept
-// out of the caller's log. Frame thread only; one Use() at a time.
+// the player's game in one process without touching it. Its log entries go to the caller's log.
+// Frame thread only; one Use() at a time.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 // accepts, and limits that are the check's own.
 #include "editing/level_palette.hpp"
 
+#include <map>
 #include <set>
 
 #include "editor_fixture.hpp"
@@ -67,6 +68,19 @@ TEST_F(Palette, FreshRecordsPassTheCheckAtTheOrigin) {
     EXPECT_TRUE(faults.empty()) << item["label"] << ": " << (faults.empty() ? "" : faults.front().what());
     EXPECT_EQ(item["size"].size(), 2u);
   }
+}
+
+TEST_F(Palette, ParameterKindsAreTheRecordsNotTheTextsLooks) {
+  // A float member whose default is whole is still a float; enums come with their names.
+  std::map<std::string, std::string> kinds;
+  const json all = palette();
+  for (const auto& item : all["items"])
+    for (const auto& p : item["parameters"]) kinds[p["name"]] = p["type"];
+  const std::map<std::string, std::string> expected = {
+      {"Multiplier", "float"}, {"FireRate", "float"},  {"MoveTime", "float"},       {"canMove", "bool"},
+      {"Type", "enum"},        {"stoneType", "enum"},  {"stoneLockLimit", "int"},   {"batterySpawnRate", "list"},
+      {"machineID", "int"},    {"stoneFallThresHold", "float"}};
+  for (const auto& [name, kind] : expected) EXPECT_EQ(kinds[name], kind) << name;
 }
 
 // Each limit the palette gives is where the check draws the line: the value on the limit passes,
