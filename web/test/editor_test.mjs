@@ -239,6 +239,16 @@ try {
   check('back in the editor as it was left: selection, view and undo points', !s.playing && s.selected === 1 &&
         s.undo === undoPoints && placeAfter.z0 === placeBefore.z0 && placeAfter.scale === placeBefore.scale);
 
+  // From the selected object, by hand: the hand starts just before it; Escape goes back.
+  await page.uncheck('#editor .bar input[type=checkbox]');
+  await page.click('#editor .bar button:has-text("From selected")');
+  await page.waitForTimeout(300);
+  const handZ = await page.evaluate(() => JSON.parse(window.ravelio.module.status()).player?.[2]);
+  await page.keyboard.press('Escape');
+  s = await state(page);
+  check('a play-test from the selected stack (z 7) starts the hand just before it; Escape ends it',
+        handZ > 2 && handZ < 7 && !s.playing && s.selected === 1, `hand at z ${handZ}`);
+
   // Save: the file as `ravelio level save` writes it.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#editor .bar button:has-text("Save")')]);
   const saved = join(work, 'editor level.json');

@@ -153,6 +153,7 @@ export async function startEditor(page, loadModule, { speed, seed }) {
   // The balancing models' finish rows, for the level as it is now.
   function score(text) {
     if (text !== doc.text()) return;
+    if (playing) { scoreTimer = setTimeout(() => score(text), SCORE_DELAY_MS); return; }  // no hitch in a play-test
     const result = JSON.parse(M.editorScore(text, seed));
     api.scores = result;
     if (!result.ok) { scores.textContent = ''; return; }
