@@ -140,10 +140,11 @@ export async function startEditor(page, loadModule, { speed, seed }) {
     dupButton.disabled = delButton.disabled = hereButton.disabled = doc.selected < 0;
     if (what !== 'level') return;
     const faults = check(text);
-    health.textContent = !doc.records.length ? 'An empty level: drag objects from the palette onto the track'
+    const empty = !doc.records.length;  // a fault too, but the way every level begins
+    health.textContent = empty ? 'Empty: drag objects in from the palette'
       : faults.length ? `⚠ ${faults.length} fault${faults.length > 1 ? 's' : ''}: ${faults[0].message}` : '✓ valid';
     health.title = faults.map((f) => f.text ?? f.message).join('\n');
-    health.classList.toggle('bad', faults.length > 0);
+    health.classList.toggle('bad', faults.length > 0 && !empty);
     clearTimeout(scoreTimer);
     scores.textContent = faults.length ? '' : 'scoring…';
     api.scores = null;
