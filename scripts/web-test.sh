@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser test: builds the browser game and its one-file export, then plays them in Debian's
-# chromium (headless, phone-sized, touch) with playwright-core. Screenshots go to
+# chromium (headless, phone-sized, touch) with playwright-core, and edits, play-tests and saves a level
+# in the level editor (the saved file is then checked and played by the command-line game). Screenshots go to
 # build/web/test-artifacts/. The command-line game is built too (build/release), so that a run
 # recorded in the page is replayed there.
 set -euo pipefail
@@ -17,3 +18,4 @@ cd web
 node test/view_test.mjs ../build/web/dist ../build/web/test-artifacts
 node test/web_test.mjs ../build/web/dist ../build/web/test-artifacts
 node test/feel_test.mjs ../build/web/dist
+node test/editor_test.mjs ../build/web/dist ../build/web/test-artifacts

@@ -1,6 +1,6 @@
 // The page's own interface over the game's: a top bar (level, the run's progress, the purse with a
 // coin), the first screen's hint, a settings sheet under the unfolded toggles (Reset with a
-// confirmation, the run's recording), the stop of the wheel on a claim with the bonus counting into
+// confirmation, the run's recording, the level editor), the stop of the wheel on a claim with the bonus counting into
 // the purse, and the simulated rewarded ad. It reads the game's HUD texts and controls as the view
 // gives them and presses the game's controls; it adds no rule of its own.
 import { CONTROL, UI } from './layout.js';
@@ -45,6 +45,8 @@ export class Interface {
     this.replayButton = element(this.sheet, 'button', '', 'Save replay');
     this.resetButton.addEventListener('click', () => this.confirmReset());
     this.replayButton.addEventListener('click', () => download());
+    const editor = element(this.sheet, 'a', 'editor-link', 'Level editor');
+    editor.href = '?editor';
 
     this.dialog = element(root, 'div', 'dialog');
     const box = element(this.dialog, 'div', 'box');

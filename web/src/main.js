@@ -4,10 +4,12 @@
 // stops the frame loop: window.ravelio.step(n) then plays n frames of 1/60 s, and
 // window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
 // times one frame's parts, window.ravelio.giveUp() loses the level in play (tests and benchmarks);
-// ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
+// ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it); ?editor opens
+// the level editor instead of the game.
 // The start's steps leave performance marks ("ravelio:boot" ... "ravelio:first-frame") for the
 // benchmark's account of the load.
 import createRavelio from 'ravelio-module';
+import { startEditor } from './editor/editor.js';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
 import { Interface } from './interface.js';
@@ -253,4 +255,25 @@ function fail(e) {
   console.error('ravelio: the game could not start:', e);
   page.loading.textContent = 'The game could not start: ' + (e?.message ?? e);
 }
-boot().catch(fail);
+
+if (params.has('editor')) {
+  // The editor's module meets the same code compiled above.
+  const loadModule = () => createRavelio({
+    instantiateWasm: (imports, receive) => {
+      compiled.then((code) => WebAssembly.instantiate(code, imports))
+        .then((instance) => receive(instance))
+        .catch((e) => failEditor(e));
+      return {};
+    },
+    print: (text) => console.info(text),
+    printErr: (text) => console.warn(text),
+  });
+  const failEditor = (e) => {
+    console.error('ravelio: the editor could not start:', e);
+    page.loading.textContent = 'The editor could not start: ' + (e?.message ?? e);
+    document.body.classList.remove('editing');
+  };
+  startEditor(page, loadModule, { speed, seed }).catch(failEditor);
+} else {
+  boot().catch(fail);
+}
