@@ -50,7 +50,6 @@ float HandXAfter(PilotStyle style, float seconds, const std::string& name) {
       ++played;
   }
   const float x = Ravelio::PlayerController::PlayerControllerSM::instance->object().position().x;
-  Ravelio::FinishSlotMultiplier::instance = {};
   return x;
 }
 
