@@ -226,3 +226,23 @@ TEST(BalanceCommand, PrintsTheTableAndFailsOnAMissedTarget) {
   EXPECT_EQ(usage.code, 2);
   EXPECT_NE(usage.err.find("unknown model 'reckless'"), std::string::npos) << usage.err;
 }
+
+TEST(BalanceCommand, RunsOnSeveralThreadsGiveWhatOneWorkerGives) {
+  const fs::path dir = testing_support::temp_dir("balance-jobs");
+  const auto run = [&](const std::string& jobs) {
+    std::ostringstream out, err;
+    const fs::path json = dir / ("jobs-" + jobs + ".json");
+    const int code = ravelio::Run({"ravelio", "balance", "--jobs", jobs, "--levels", "2", "--seeds", "2", "--models",
+                                   "strong", "random", "--economies", "buy-claim", "--assets-dir", kAssets.string(),
+                                   "--json", json.string()},
+                                  out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    std::ifstream in(json, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return out.str() + text.str();
+  };
+  const std::string one = run("1");
+  EXPECT_NE(one.find("    2 random"), std::string::npos) << one;
+  EXPECT_EQ(run("3"), one);
+}
