@@ -147,7 +147,9 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
     return kExitUsage;
   }
 
-  const auto scratch = std::filesystem::temp_directory_path() / ("ravelio-balance-" + std::to_string(::getpid()));
+  // Every run plays in a data folder of its own inside one private scratch folder.
+  const auto scratch = MakeScratchFolder("ravelio-balance-", err);
+  if (!scratch) return kExitFailure;
   std::vector<RunSpec> runs;
   for (const auto& model : models)
     for (int seed = 1; seed <= seeds; ++seed) {
@@ -158,7 +160,7 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
       spec.fps = options.fps;
       spec.maxAttempts = options.maxAttempts;
       spec.assets_dir = std::filesystem::absolute(assets);
-      spec.data_dir = scratch / ("run-" + std::to_string(runs.size()));
+      spec.data_dir = scratch->path() / ("run-" + std::to_string(runs.size()));
       runs.push_back(std::move(spec));
     }
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -171,8 +173,6 @@ int RunBalance(const BalanceOptions& options, std::ostream& out, std::ostream& e
     err << "ravelio: " << e.what() << "\n";
     return kExitFailure;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   for (const auto& f : failures) err << "ravelio: run failed: " << f << "\n";
 
   const auto rows = balance::Summarise(attempts);

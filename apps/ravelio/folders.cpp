@@ -1,7 +1,9 @@
 #include "ravelio/folders.hpp"
 
+#include <ostream>
 #include <system_error>
 
+#include "platform/error.hpp"
 #include "platform/prefs.hpp"
 
 namespace ravelio {
@@ -24,6 +26,15 @@ fs::path DataFolder(const Folders& folders) {
 std::string InUseMessage(const fs::path& data_dir, const std::string& holder) {
   return "ravelio: the data folder '" + data_dir.string() + "' is in use by another game" +
          (holder.empty() ? "" : " (" + holder + ")") + "; wait for it to end or use another --data-dir\n";
+}
+
+std::unique_ptr<engine::ScratchFolder> MakeScratchFolder(const std::string& prefix, std::ostream& err) {
+  try {
+    return std::make_unique<engine::ScratchFolder>(prefix);
+  } catch (const engine::DataError& e) {
+    err << "ravelio: " << e.what() << "\n";
+    return nullptr;
+  }
 }
 
 }  // namespace ravelio

@@ -1,7 +1,11 @@
 #pragma once
 // The checks of the game's folders that every subcommand makes before it starts the engine.
 #include <filesystem>
+#include <iosfwd>
+#include <memory>
 #include <string>
+
+#include "platform/scratch_folder.hpp"
 
 #include "ravelio/options.hpp"
 
@@ -17,5 +21,9 @@ namespace ravelio {
 /// The message for a data folder that another game holds (see engine::DataFolderLock), naming the
 /// folder and, when known, the holder.
 [[nodiscard]] std::string InUseMessage(const std::filesystem::path& data_dir, const std::string& holder);
+
+/// A private scratch folder for a tool's own data folder (see engine::ScratchFolder); null, with the
+/// reason printed on `err`, when none can be made.
+[[nodiscard]] std::unique_ptr<engine::ScratchFolder> MakeScratchFolder(const std::string& prefix, std::ostream& err);
 
 }  // namespace ravelio

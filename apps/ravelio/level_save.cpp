@@ -1,7 +1,5 @@
 #include "ravelio/level_save.hpp"
 
-#include <unistd.h>
-
 #include <ostream>
 
 #include "content/game_scene.hpp"
@@ -27,11 +25,11 @@ int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   // A scratch data folder: saving a level touches no player's progress.
-  const auto scratch =
-      std::filesystem::temp_directory_path() / ("ravelio-level-save-" + std::to_string(::getpid()));
+  const auto scratch = MakeScratchFolder("ravelio-level-save-", err);
+  if (!scratch) return kExitFailure;
   int code = kExitOk;
   {
-    engine::Engine e({scratch, assets, 1});
+    engine::Engine e({scratch->path(), assets, 1});
     Ravelio::Content::RegisterGame(e);
     const engine::Object* level = e.resources().load_template(options.level_template);
     if (!level || !level->get_component<Ravelio::Content::LevelTemplate>()) {
@@ -52,8 +50,6 @@ int RunLevelSave(const LevelSaveOptions& options, std::ostream& out, std::ostrea
       }
     }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
   return code;
 }
 

@@ -105,20 +105,6 @@ bool ReadText(const fs::path& file, std::string& text, std::string& fault) {
   return true;
 }
 
-/// A data folder for the check's engine, so that checking touches no player's progress.
-struct ScratchData {
-  fs::path dir;
-  ScratchData() {
-    dir = fs::temp_directory_path() / ("ravelio-validate-" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  ~ScratchData() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
 }  // namespace
 
 int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream& err) {
@@ -127,8 +113,10 @@ int RunValidate(const ValidateOptions& options, std::ostream& out, std::ostream&
     err << "ravelio: assets folder '" << assets.string() << "': " << problem << " (use --assets-dir)\n";
     return kExitUsage;
   }
-  ScratchData scratch;
-  engine::Engine e({scratch.dir, assets, 1});
+  // A data folder of its own, so that checking touches no player's progress.
+  const auto scratch = MakeScratchFolder("ravelio-validate-", err);
+  if (!scratch) return kExitFailure;
+  engine::Engine e({scratch->path(), assets, 1});
   // The check's host: the game scene with no level of its own, set up by its first frame, so that the
   // copies meet the scene's managers as a level's objects do.
   Ravelio::Content::LevelSource host;
