@@ -1,7 +1,5 @@
 #include "ravelio/balance.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
