@@ -26,7 +26,9 @@ const result = await build({
 const app = result.outputFiles[0].text;
 const html = readFileSync(join(here, 'index.html'), 'utf8');
 writeFileSync(join(outDir, 'app.js'), app);
-writeFileSync(join(outDir, 'index.html'), html.replace('<!--APP-->', '<script type="module" src="app.js"></script>'));
+// The module's download starts with the page's, not once the script runs.
+writeFileSync(join(outDir, 'index.html'), html.replace('<!--APP-->',
+  '<link rel="preload" href="ravelio.wasm" as="fetch" type="application/wasm" crossorigin>\n<script type="module" src="app.js"></script>'));
 copyFileSync(join(moduleDir, 'ravelio.wasm'), join(outDir, 'ravelio.wasm'));
 
 if (single) {

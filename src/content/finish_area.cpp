@@ -5,6 +5,7 @@
 #include "content/physics_layers.hpp"
 #include "content/shapes.hpp"
 #include "core/tags.hpp"
+#include "finish/capsule_paint.hpp"
 #include "finish/finish_capsule.hpp"
 #include "finish/finish_slot.hpp"
 #include "finish/finish_slot_multiplier.hpp"
@@ -23,6 +24,7 @@ using engine::Vec3;
 constexpr float kCapsuleMoney = 10;
 constexpr float kCapsuleWidth = 2;
 constexpr float kCapsuleXs[] = {-2, 0, 2};
+constexpr float kPiecesSeconds = 0.9f;
 
 FinishCapsule& capsule(Object& row, int index, float x, Object* hit_effect) {
   Object& o = row.create_child("Capsule" + std::to_string(index));
@@ -32,7 +34,7 @@ FinishCapsule& capsule(Object& row, int index, float x, Object* hit_effect) {
   auto& c = o.add_component<FinishCapsule>();
 
   Object& platform = o.create_child("Platform");
-  platform.add_component<engine::MeshRenderer>("finish_capsule");
+  auto& body = platform.add_component<engine::MeshRenderer>("finish_capsule");
   c.platformObject = &platform;
 
   Object& money = o.create_child("Money");
@@ -48,6 +50,17 @@ FinishCapsule& capsule(Object& row, int index, float x, Object* hit_effect) {
   ps.play_on_awake = false;
   c.particle = &ps;
   c.finishCapsuleHit = hit_effect;
+
+  // The pieces of a burst capsule, in its colour; in the row, since the capsule is deactivated.
+  Object& pieces = row.create_child("Pieces" + std::to_string(index));
+  pieces.set_local_position({x, 1, 0});
+  auto& burst = pieces.add_component<engine::ParticleSystem>(kPiecesSeconds);
+  burst.play_on_awake = false;
+  burst.set_local_bounds({{0, 0, 0}, {0.9f, 0.9f, 0.9f}});
+  auto& paint = o.add_component<CapsulePaint>();
+  paint.capsule = &c;
+  paint.body = &body;
+  paint.pieces = &burst;
   return c;
 }
 }  // namespace

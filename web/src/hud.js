@@ -68,22 +68,32 @@ export class Hud {
     const text = kind === UiKind.Text ? texts[v[at + 12]] ?? '' : '';
     this.show(item, true);
     const prev = item.prev;
-    let same = item.text === text && item.height === screenHeight;
-    for (let i = 0; same && i < UI; ++i) same = prev[i] === v[at + i];
-    for (let i = 0; same && i < CONTROL; ++i) same = prev[UI + i] === (c >= 0 ? v[c + i] : -1);
-    if (same) return;
-    for (let i = 0; i < UI; ++i) prev[i] = v[at + i];
-    for (let i = 0; i < CONTROL; ++i) prev[UI + i] = c >= 0 ? v[c + i] : -1;
+    // Which of the element's floats changed: only their styles are built and written again (a
+    // popup that rises and fades changes its y and colour, nothing else).
+    let moved = false, coloured = false, other = item.text !== text || item.height !== screenHeight;
+    for (let i = 0; i < UI; ++i) {
+      if (prev[i] === v[at + i]) continue;
+      if (i >= 1 && i <= 2) moved = true;
+      else if (i >= 5 && i <= 8) coloured = true;
+      else other = true;
+      prev[i] = v[at + i];
+    }
+    for (let i = 0; i < CONTROL; ++i) {
+      const x = c >= 0 ? v[c + i] : -1;
+      if (prev[UI + i] !== x) { prev[UI + i] = x; other = true; }
+    }
+    if (!moved && !coloured && !other) return;
     item.text = text;
     item.height = screenHeight;
-    const set = (prop, value) => {
-      if (item.styles[prop] === value) return;
-      item.styles[prop] = value;
-      el.style[prop] = value;
-    };
+    const set = item.set;
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
     set('left', x + 'px');
     set('top', screenHeight - y - h + 'px');
+    if (!other) {
+      if (coloured && kind === UiKind.Text) this.colourText(set, v, at, MONEY_TEXT.test(text));
+      else if (coloured) this.colourImage(set, v, at, el.dataset.sprite ?? '', c >= 0 && v[c] === 2);
+      return;
+    }
     set('width', w + 'px');
     set('height', h + 'px');
     set('zIndex', String(k));
@@ -101,8 +111,7 @@ export class Hud {
       // read on the road), fading out whole as the game fades its colour.
       const money = MONEY_TEXT.test(text);
       if (money) cls += ' money';
-      set('color', money ? '#ffd23c' : rgba(v, at + 5));
-      set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
+      this.colourText(set, v, at, money);
       set('background', 'none');
       // A label wider than its rectangle (a long word on a small button) is shrunk to fit it,
       // measured on a canvas rather than read back from the page's layout.
@@ -131,6 +140,29 @@ export class Hud {
     if (el.className !== cls) el.className = cls;
   }
 
+  // An image's colours: its corners, border, background and opacity; returns its sprite's look.
+  colourImage(set, v, at, sprite, isToggle) {
+    const color = rgba(v, at + 5);
+    const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
+    const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
+    const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
+    set('borderRadius', look ? look.radius ?? '0' : corner);
+    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
+    if (gradient >= 0) {
+      const from = rgba(v, at + 18), to = rgba(v, at + 22);
+      set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
+    } else {
+      set('background', border > 0 ? 'none' : look ? look.background : color);
+    }
+    set('opacity', look ? String(Math.min(Math.max(v[at + 8], 0), 1)) : '');
+    return look;
+  }
+
+  colourText(set, v, at, money) {
+    set('color', money ? '#ffd23c' : rgba(v, at + 5));
+    set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
+  }
+
   // The width of `text` (its longest line) in the interface's bold font at `size` px.
   textWidth(text, size) {
     const key = size + '|' + text;
@@ -151,24 +183,8 @@ export class Hud {
   // Images are drawn from their colours: no art is shipped. A filled image shows its fill amount;
   // a procedural image has its rounded corners, border and gradient; a toggle's image names it.
   paintImage(el, set, v, at, name, sprite, isToggle) {
-    const color = rgba(v, at + 5);
     if (el.dataset.sprite !== sprite) el.dataset.sprite = sprite;
-    const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
-    const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
-    const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
-    set('borderRadius', look ? look.radius ?? '0' : corner);
-    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
-    if (gradient >= 0) {
-      const from = rgba(v, at + 18), to = rgba(v, at + 22);
-      set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
-    } else {
-      set('background', border > 0 ? 'none' : look ? look.background : color);
-    }
-    if (look) {
-      set('opacity', String(Math.min(Math.max(v[at + 8], 0), 1)));
-    } else {
-      set('opacity', '');
-    }
+    const look = this.colourImage(set, v, at, sprite, isToggle);
     const fill = v[at + 9], mode = v[at + 10];
     const type = Math.floor(mode / 4), method = mode % 4;
     if (type === FillType.Filled && fill < 1) {
@@ -196,7 +212,14 @@ export class Hud {
     while (this.items.length <= k) {
       const el = document.createElement('div');
       this.root.appendChild(el);
-      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, styles: {}, shown: undefined });
+      const styles = {};
+      // Writes a style only when it differs from what the element has.
+      const set = (prop, value) => {
+        if (styles[prop] === value) return;
+        styles[prop] = value;
+        el.style[prop] = value;
+      };
+      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, set, shown: undefined });
     }
     return this.items[k];
   }

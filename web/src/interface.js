@@ -145,7 +145,8 @@ export class Interface {
     this.texts.level = level;
     this.texts.money = money;
     this.countMoney(parseInt(money, 10) || 0, dt);
-    this.set('progress', `${(Math.min(Math.max(progress, 0), 1) * 100).toFixed(1)}%`, (p) => { this.fill.style.width = p; });
+    // In steps of 1/500, scaled rather than sized: a transform lays nothing out again.
+    this.set('progress', Math.round(Math.min(Math.max(progress, 0), 1) * 500) / 500, (p) => { this.fill.style.transform = `scaleX(${p})`; });
     this.set('hint', state === States.PreGame && !this.dragged, (on) => this.hint.classList.toggle('shown', on));
     this.settingsOpen = open;
     this.set('sheet', open, (on) => { this.sheet.classList.toggle('shown', on); this.root.classList.toggle('settings-open', on); });

@@ -25,25 +25,31 @@ export function checkLayout(module) {
          `(${differs.join(', ')} differ): build the page and the module together (./scripts/web.sh).`;
 }
 
-/** Splits one frame's view into its sections (offsets into the array). */
-export function sections(v) {
-  const s = {
-    buckets: [], lines: [],
-    cameraPresent: v[7] === 1, camera: HEADER,
-    volume: v[9], haptics: v[10],
-  };
+/**
+ * Splits one frame's view into its sections (offsets into the array). Pass the last frame's
+ * sections as `into` to reuse them: a frame then allocates nothing.
+ */
+export function sections(v, into) {
+  const s = into ?? { buckets: [], lines: [] };
+  s.cameraPresent = v[7] === 1; s.camera = HEADER;
+  s.volume = v[9]; s.haptics = v[10];
   let at = HEADER + CAMERA;
+  s.bucketCount = v[1];
   for (let b = 0; b < v[1]; ++b) {
     const n = v[at + 2];
-    s.buckets.push({ primitive: v[at], look: v[at + 1], count: n, matrices: at + 3,
-                     colors: at + 3 + 16 * n, offsets: at + 3 + 20 * n });
+    const bucket = s.buckets[b] ?? (s.buckets[b] = {});
+    bucket.primitive = v[at]; bucket.look = v[at + 1]; bucket.count = n; bucket.matrices = at + 3;
+    bucket.colors = at + 3 + 16 * n; bucket.offsets = at + 3 + 20 * n;
     at += 3 + 22 * n;
   }
+  s.buckets.length = v[1];
   for (let l = 0; l < v[2]; ++l) {
     const n = v[at];
-    s.lines.push({ at, count: n, points: at + 11 });
+    const line = s.lines[l] ?? (s.lines[l] = {});
+    line.at = at; line.count = n; line.points = at + 11;
     at += 11 + 3 * n;
   }
+  s.lines.length = v[2];
   s.bursts = at; s.burstCount = v[3]; at += BURST * v[3];
   s.labels = at; s.labelCount = v[4]; at += LABEL * v[4];
   s.ui = at; s.uiCount = v[5]; at += UI * v[5];

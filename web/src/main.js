@@ -5,6 +5,8 @@
 // window.ravelio.drawnFrame(ms) draws a frame `ms` after the last one, window.ravelio.timedStep()
 // times one frame's parts, window.ravelio.giveUp() loses the level in play (tests and benchmarks);
 // ?autopilot lets the game's autopilot play (window.ravelio.autopilot(on) switches it).
+// The start's steps leave performance marks ("ravelio:boot" ... "ravelio:first-frame") for the
+// benchmark's account of the load.
 import createRavelio from 'ravelio-module';
 import { Effects } from './effects.js';
 import { Hud } from './hud.js';
@@ -37,7 +39,11 @@ const page = {
 };
 
 // What tests and the benchmark read.
-const api = (window.ravelio = { frames: 0, messages: [], firstFrameMs: null, speed });
+// drawParts: the time (ms) the last frame's drawing spent in each of its parts.
+const api = (window.ravelio = {
+  frames: 0, messages: [], firstFrameMs: null, speed,
+  drawParts: { world: 0, render: 0, labels: 0, hud: 0, interface: 0 },
+});
 
 function show(text) {
   api.messages.push(text);
@@ -48,34 +54,49 @@ function show(text) {
 }
 page.message.addEventListener('click', () => page.message.classList.remove('shown'));
 
-async function wasmBinary() {
-  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped
-  if (!packed) return undefined;
-  const bytes = Uint8Array.from(atob(packed), (c) => c.charCodeAt(0));
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+// The module's code, compiling off the main thread from the moment this script runs, while it
+// downloads (or, in the one-file export, while it inflates): the renderer starts meanwhile.
+function compileModule() {
+  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped, in base64
+  const response = packed
+    ? fetch('data:application/octet-stream;base64,' + packed).then((r) => new Response(
+      r.body.pipeThrough(new DecompressionStream('gzip')), { headers: { 'content-type': 'application/wasm' } }))
+    : fetch(new URL('ravelio.wasm', location.href), { credentials: 'same-origin' });
+  return WebAssembly.compileStreaming(response);
 }
+const compiled = compileModule();
 
 async function boot() {
+  performance.mark('ravelio:boot');
   const storage = new Storage(show);
-  // The module downloads (or inflates) and compiles off the main thread while the renderer starts.
-  const module = wasmBinary().then((binary) => createRavelio({
-    wasmBinary: binary,
-    locateFile: (path) => new URL(path, location.href).href,
+  const module = createRavelio({
+    // The module's imports meet the code compiled above.
+    instantiateWasm: (imports, receive) => {
+      compiled.then((code) => WebAssembly.instantiate(code, imports))
+        .then((instance) => receive(instance))
+        .catch((e) => fail(e));
+      return {};
+    },
     onStoreWritten: (path, text) => storage.save(path, text),
     print: (text) => console.info(text),
     printErr: (text) => console.warn(text),
     ...(adsAvailable ? { onShowAd: (id) => ui.showAd(id) } : {}),
-  }));
+  });
   let ui;
   const world = new World(page.canvas, page.labels, { ground: true });
+  performance.mark('ravelio:renderer');
   const M = await module;
+  performance.mark('ravelio:module');
   const mismatch = checkLayout(JSON.parse(M.layout()));
   if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
+  // Files handed to the page before it starts (window.RAVELIO_FILES, path -> text) replace the
+  // shipped ones: a test's fixture level, a level being tried out.
+  for (const [path, text] of Object.entries(window.RAVELIO_FILES ?? {})) M.FS.writeFile(path, text);
   M.start(seed);
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
+  performance.mark('ravelio:started');
 
   ui = new Interface(page.hud, {
     press: (control) => M.press(control),
@@ -103,19 +124,29 @@ async function boot() {
     press: (control, name) => { if (!ui.takes(control, name)) M.press(control); },
   }, () => height);
 
-  let texts = [], textsVersion = -1, names = [], namesVersion = -1;
+  let texts = [], textsVersion = -1, names = [], namesVersion = -1, frameSections;
   const draw = (dt) => {
     const v = M.view();  // a fresh view each frame: memory growth moves the buffer
     if (M.textsVersion() !== textsVersion) { textsVersion = M.textsVersion(); texts = M.texts().split(TEXT_SEPARATOR); }
     if (M.namesVersion() !== namesVersion) { namesVersion = M.namesVersion(); names = M.names().split('\n'); }
-    const s = sections(v);
+    const s = (frameSections = sections(v, frameSections));
     const state = M.gameState();
     // World labels give way to the panels over the world: the wheel, a lost level, the settings.
     world.labelsShown = state !== States.Win && state !== States.Fail && !ui.settingsOpen;
+    const t0 = performance.now();
     world.draw(v, s, texts, dt);
+    const t1 = performance.now();
     hud.draw(v, s, texts, names, height);
+    const t2 = performance.now();
     ui.draw(v, s, texts, names, dt, state, M.progress());
     effects.play(v, s, texts);
+    const t3 = performance.now();
+    const p = api.drawParts;
+    p.world = t1 - t0 - world.spent.render - world.spent.labels;
+    p.render = world.spent.render;
+    p.labels = world.spent.labels;
+    p.hud = t2 - t1;
+    p.interface = t3 - t2;
   };
   // Plays n frames of 1/60 s, the pointer's events of the time spread over them.
   // While the interface waits (a claimed wheel seen stopping, an ad), the game's frames wait too.
@@ -151,8 +182,10 @@ async function boot() {
     drawnFrame(ms);
   };
   play(1);
+  performance.mark('ravelio:played');
   draw(1 / 60);
   api.firstFrameMs = performance.now();
+  performance.mark('ravelio:first-frame');
   page.loading.remove();
   Object.assign(api, {
     status: () => JSON.parse(M.status()),
@@ -162,6 +195,7 @@ async function boot() {
     recording: () => M.recording(),
     effects: () => ({ sounds: effects.sounds, vibrations: effects.vibrations }),
     module: M,
+    world,
   });
   if (fixed) {
     api.frames = 1;
@@ -183,6 +217,12 @@ async function boot() {
       draw(1 / 60);
       api.frames++;
       return [played - start, performance.now() - played];
+    };
+    // Plays n frames of 1/60 s one by one, each with its view built, and draws none of them (the
+    // benchmark's measure of a frame without the page's drawing).
+    api.playOnly = (n = 1) => {
+      for (let i = 0; i < n; ++i) play(1);
+      api.frames += n;
     };
     // A drawn frame that comes `ms` after the last one, as the display's clock would give it.
     api.drawnFrame = (ms) => drawnFrame(ms);
@@ -209,7 +249,8 @@ function download(name, text) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-boot().catch((e) => {
+function fail(e) {
   console.error('ravelio: the game could not start:', e);
   page.loading.textContent = 'The game could not start: ' + (e?.message ?? e);
-});
+}
+boot().catch(fail);

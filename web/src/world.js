@@ -14,6 +14,7 @@ ColorManagement.enabled = false;
 
 const SKY = 0x7cc8f2;
 const SPARKS_PER_BURST = 10;
+const RUN_GAP = 8;  // unchanged instances between two changed ones that are uploaded along rather than split
 const GROUND = 0x9ccf7a;
 const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
 // The road's lane marks: dashes between the hand's lanes (1.5 units apart) on the 7-unit road the
@@ -79,12 +80,73 @@ class Batch {
   }
   show(n) {
     if (!this.mesh) return;
+    if (this.mesh.count === n && (n > 0) === this.mesh.visible) return;
     this.mesh.count = n;
     this.mesh.visible = n > 0;
-    this.mesh.instanceMatrix.needsUpdate = true;
-    this.mesh.instanceColor.needsUpdate = true;
-    if (this.offsets) this.geometry.getAttribute('instanceOffset').needsUpdate = true;
   }
+  /** Marks all `n` instances' matrices and colours (and offsets) for upload (they were all rewritten). */
+  changed(n) {
+    if (!this.mesh || n === 0) return;
+    mark(this.mesh.instanceMatrix, 0, 16 * n);
+    mark(this.mesh.instanceColor, 0, 3 * n);
+    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 0, 2 * n);
+  }
+  /**
+   * Copies a bucket of the view (`n` instances: matrices, RGBA colours, texture offsets) into the
+   * batch and marks for upload only the span that differs from the last frame: most of the track
+   * stands still, and a frame's uploads are the larger part of its drawing.
+   */
+  fill(v, matrices, colors, offsets, n) {
+    const mesh = this.reserve(n);
+    const m = mesh.instanceMatrix, c = mesh.instanceColor;
+    const grown = m.array.length !== this.filledCapacity;  // a new mesh holds nothing yet
+    this.filledCapacity = m.array.length;
+    if (grown) this.changed(n);
+    // Runs of changed instances [lo, hi); runs closer than RUN_GAP go up as one.
+    let lo = -1, hi = -1;
+    const ma = m.array, ca = c.array;
+    for (let i = 0; i < n; ++i) {
+      const at = matrices + 16 * i, to = 16 * i;
+      // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
+      // faces wind the other way and are culled. Every primitive is symmetric across its own x, so
+      // flipping that axis back draws the same shape the right way out.
+      const det = v[at] * (v[at + 5] * v[at + 10] - v[at + 6] * v[at + 9]) -
+                  v[at + 4] * (v[at + 1] * v[at + 10] - v[at + 2] * v[at + 9]) +
+                  v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
+      const flip = det < 0 ? -1 : 1;
+      let differs = false;
+      for (let j = 0; j < 16; ++j) {
+        const x = j < 3 ? flip * v[at + j] : v[at + j];
+        if (ma[to + j] !== x) { ma[to + j] = x; differs = true; }
+      }
+      const from = colors + 4 * i, k = 3 * i;
+      if (ca[k] !== v[from] || ca[k + 1] !== v[from + 1] || ca[k + 2] !== v[from + 2]) {
+        ca[k] = v[from]; ca[k + 1] = v[from + 1]; ca[k + 2] = v[from + 2];
+        differs = true;
+      }
+      if (this.offsets) {
+        const oa = this.geometry.getAttribute('instanceOffset').array, o = offsets + 2 * i;
+        if (oa[2 * i] !== v[o] || oa[2 * i + 1] !== v[o + 1]) { oa[2 * i] = v[o]; oa[2 * i + 1] = v[o + 1]; differs = true; }
+      }
+      if (!differs || grown) continue;
+      if (lo >= 0 && i - hi < RUN_GAP) { hi = i + 1; continue; }
+      if (lo >= 0) this.upload(lo, hi);
+      lo = i; hi = i + 1;
+    }
+    if (lo >= 0) this.upload(lo, hi);
+    this.show(n);
+  }
+  upload(lo, hi) {
+    mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
+    mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
+    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 2 * lo, 2 * (hi - lo));
+  }
+}
+
+// Marks `count` values of `attribute` from `start` for upload: only they go to the GPU.
+function mark(attribute, start, count) {
+  attribute.addUpdateRange(start, count);
+  attribute.needsUpdate = true;
 }
 
 export class World {
@@ -116,17 +178,29 @@ export class World {
 
     const geo = geometries();
     this.batches = new Map();
+    // Batches of one look share their material: the renderer sets a material's uniforms up once for
+    // the draws in a row that use it.
+    const materials = new Map();
+    const material = (flat, look) => {
+      const glass = (look & Look.Translucent) !== 0;
+      const key = glass ? look : look + (flat ? 4 : 0);  // glass shows both faces anyway
+      if (!materials.has(key)) {
+        const options = glass ? { transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide } : flat ? { side: DoubleSide } : {};
+        const made = new MeshLambertMaterial(options);
+        materials.set(key, (look & Look.Textured) !== 0 ? striped(made) : made);
+      }
+      return materials.get(key);
+    };
     for (const key of Object.keys(geo)) {
       const p = Number(key);
       const flat = p === Primitive.Quad || p === Primitive.Plane;
       for (let look = 0; look < 4; ++look) {
-        const glass = (look & Look.Translucent) !== 0;
-        const options = glass ? { transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide } : flat ? { side: DoubleSide } : {};
-        const material = new MeshLambertMaterial(options);
         const textured = (look & Look.Textured) !== 0;
-        this.batches.set(p * 4 + look, new Batch(this.scene, geo[p], textured ? striped(material) : material, textured));
+        this.batches.set(p * 4 + look, new Batch(this.scene, geo[p], material(flat, look), textured));
       }
     }
+    this.batchList = [...this.batches.values()];
+    this.frame = 0;
     const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
     const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
     this.beamCore = new Batch(this.scene, tube, glow(0.95));
@@ -143,16 +217,24 @@ export class World {
     this.burstAgesNext = new Map();
 
     this.labels = [];
+    this.shownLabels = [];  // the frame's labels on screen, reused from frame to frame
+    this.labelSize = 16;
+    this.purse = null;
     this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
     this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
     this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
-    this.s = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
+    this.s = new Vector3(); this.mid = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
     this.time = 0;
+    this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
   }
 
   resize(width, height) {
     this.renderer.setSize(width, height, false);
     this.width = width; this.height = height;
+    // Labels are laid out at the largest size they take, then scaled down (see drawLabels).
+    this.labelSize = Math.max(Math.round(height * MAX_LABEL_SCREEN), 8);
+    this.labelLayer.style.fontSize = this.labelSize + 'px';
+    this.purse = null;  // where flying coins land: read again after the layout changed
   }
 
   /** Draws one frame of the view `v` (see layout.js) with the frame's texts. */
@@ -162,39 +244,25 @@ export class World {
     this.ground.position.x = this.camera.position.x;
     this.ground.position.z = this.camera.position.z;
     this.dashes.position.z = Math.round(this.camera.position.z / DASH.period) * DASH.period;
-    const used = new Set();
-    for (const b of s.buckets) {
-      const key = b.primitive * 4 + b.look;
-      const batch = this.batches.get(key);
+    const frame = ++this.frame;
+    for (let k = 0; k < s.bucketCount; ++k) {
+      const b = s.buckets[k];
+      const batch = this.batches.get(b.primitive * 4 + b.look);
       if (!batch) continue;
-      used.add(key);
-      const mesh = batch.reserve(b.count);
-      const matrices = mesh.instanceMatrix.array;
-      matrices.set(v.subarray(b.matrices, b.matrices + 16 * b.count));
-      const colors = mesh.instanceColor.array;
-      for (let i = 0; i < b.count; ++i) {
-        // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
-        // faces wind the other way and are culled. Every primitive is symmetric across its own x, so
-        // flipping that axis back draws the same shape the right way out.
-        const m = 16 * i;
-        const det = matrices[m] * (matrices[m + 5] * matrices[m + 10] - matrices[m + 6] * matrices[m + 9]) -
-                    matrices[m + 4] * (matrices[m + 1] * matrices[m + 10] - matrices[m + 2] * matrices[m + 9]) +
-                    matrices[m + 8] * (matrices[m + 1] * matrices[m + 6] - matrices[m + 2] * matrices[m + 5]);
-        if (det < 0) { matrices[m] = -matrices[m]; matrices[m + 1] = -matrices[m + 1]; matrices[m + 2] = -matrices[m + 2]; }
-        colors[3 * i] = v[b.colors + 4 * i];
-        colors[3 * i + 1] = v[b.colors + 4 * i + 1];
-        colors[3 * i + 2] = v[b.colors + 4 * i + 2];
-      }
-      if (batch.offsets) mesh.geometry.getAttribute('instanceOffset').array.set(v.subarray(b.offsets, b.offsets + 2 * b.count));
-      batch.show(b.count);
+      batch.frame = frame;
+      batch.fill(v, b.matrices, b.colors, b.offsets, b.count);
     }
-    for (const [key, batch] of this.batches) if (!used.has(key)) batch.show(0);
+    for (const batch of this.batchList) if (batch.frame !== frame) batch.show(0);
     this.drawBeams(v, s);
     this.drawBursts(v, s);
     this.drawConfetti(v, s, texts, dt);
+    const t0 = performance.now();
     this.renderer.render(this.scene, this.camera);
+    const t1 = performance.now();
     this.drawLabels(v, s, texts);
     if (this.coins) this.sendCoins(v, s);
+    this.spent.render = t1 - t0;
+    this.spent.labels = performance.now() - t1;
   }
 
   // A gold burst (money paid out) sends a few coins from where it is to the purse.
@@ -211,7 +279,8 @@ export class World {
       if (!(v[at + 5] > 0.9 && v[at + 6] > 0.6 && v[at + 7] < 0.4)) continue;
       this.a.set(v[at], v[at + 1], v[at + 2]).project(this.camera);
       if (Math.abs(this.a.x) > 1 || Math.abs(this.a.y) > 1) continue;
-      flyCoins(this.labelLayer, ((this.a.x + 1) / 2) * this.width, ((1 - this.a.y) / 2) * this.height);
+      this.purse ??= purseOn(this.labelLayer);
+      flyCoins(this.labelLayer, this.purse, ((this.a.x + 1) / 2) * this.width, ((1 - this.a.y) / 2) * this.height);
     }
     this.burstAgesNext = this.burstAges;
     this.burstAges = seen;
@@ -263,7 +332,9 @@ export class World {
         this.segment(halo, i, width * 1.6, r, g, bl);
       }
     }
+    this.beamCore.changed(n);
     this.beamCore.show(n);
+    this.beamHalo.changed(n);
     this.beamHalo.show(n);
   }
 
@@ -271,7 +342,7 @@ export class World {
     const dir = this.s.subVectors(this.b, this.a);
     const length = dir.length();
     if (length > 1e-6) this.q.setFromUnitVectors(this.up, dir.divideScalar(length));
-    const mid = this.a.clone().add(this.b).multiplyScalar(0.5);
+    const mid = this.mid.addVectors(this.a, this.b).multiplyScalar(0.5);
     this.m.compose(mid, this.q, this.s.set(radius, length, radius));
     mesh.setMatrixAt(i, this.m);
     mesh.setColorAt(i, this.c.setRGB(r, g, b));
@@ -301,6 +372,7 @@ export class World {
         mesh.setColorAt(k * SPARKS_PER_BURST + j, this.c.setRGB(v[at + 5], v[at + 6], v[at + 7]));
       }
     }
+    this.sparks.changed(n);
     this.sparks.show(n);
   }
 
@@ -329,19 +401,23 @@ export class World {
       mesh.setMatrixAt(i, this.m);
       mesh.setColorAt(i, this.c.setHex(CONFETTI.colors[i % CONFETTI.colors.length]));
     }
+    this.confetti.changed(n);
     this.confetti.show(n);
   }
 
   // Labels are HTML over the canvas, placed at their world point and sized by their distance.
   // They are drawn over the whole scene, so where two would cover each other on the screen (a far
-  // capsule's number behind a near gate's value) only the nearer one is shown.
+  // capsule's number behind a near gate's value) only the nearer one is shown. Every label is laid
+  // out once at the largest size a label takes and then only moved and scaled by its transform: a
+  // transform needs no layout, a font size would lay the text out again.
   drawLabels(v, s, texts) {
     const cam = this.camera;
     const perPixel = cam.isPerspectiveCamera
       ? this.height / (2 * Math.tan((cam.fov * Math.PI) / 360))
       : this.height / (cam.top - cam.bottom);
-    const shown = this.shownLabels || (this.shownLabels = []);
-    shown.length = 0;
+    const largest = this.labelSize;
+    const shown = this.shownLabels;
+    let count = 0;
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
       const el = this.label(k);
@@ -356,7 +432,7 @@ export class World {
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (px < 4) { hide(el); continue; }
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
-      let size = Math.min(px, this.height * MAX_LABEL_SCREEN);
+      let size = Math.min(px, largest);
       const text = texts[v[at + 8]] ?? '';
       // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
       // its width is estimated from its longest line, without a layout pass per label.
@@ -368,10 +444,13 @@ export class World {
       if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
       const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
       const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (lineCount(text) * size) / 2;
-      shown.push({ k, at, el, text, size, depth, x, y, left: x - halfW, right: x + halfW, top: y - halfH, bottom: y + halfH });
+      const l = shown[count] ?? (shown[count] = {});
+      ++count;
+      l.at = at; l.el = el; l.text = text; l.size = size; l.depth = depth; l.x = x; l.y = y; l.culled = false;
+      l.left = x - halfW; l.right = x + halfW; l.top = y - halfH; l.bottom = y + halfH;
     }
-    shown.sort((a, b) => a.depth - b.depth);
-    for (let i = 0; i < shown.length; ++i) {
+    sortByDepth(shown, count);
+    for (let i = 0; i < count; ++i) {
       const l = shown[i];
       let covered = false;
       for (let j = 0; j < i && !covered; ++j) {
@@ -385,14 +464,16 @@ export class World {
       const last = el.last;
       if (last.text !== text) { el.textContent = text; last.text = text; }
       if (last.hidden) { el.style.display = ''; last.hidden = false; }
-      const fontSize = l.size.toFixed(1);
-      if (last.fontSize !== fontSize) { el.style.fontSize = fontSize + 'px'; last.fontSize = fontSize; }
-      if (!sameColour(last.colour, v, at + 4)) { el.style.color = rgba(v, at + 4); last.colour = [v[at + 4], v[at + 5], v[at + 6], v[at + 7]]; }
-      // Whole pixels: a label that moves less than one is not written again.
-      if (last.x !== x || last.y !== y) {
-        el.style.transform = `translate(${x}px, ${y}px) translate(-50%, -50%)`;
-        last.x = x;
-        last.y = y;
+      if (!sameColour(last.colour, v, at + 4)) {
+        el.style.color = rgba(v, at + 4);
+        const c = last.colour ?? (last.colour = [0, 0, 0, 0]);
+        c[0] = v[at + 4]; c[1] = v[at + 5]; c[2] = v[at + 6]; c[3] = v[at + 7];
+      }
+      // Whole pixels and steps of 1/64 in size: a label that changes less is not written again.
+      const scale = Math.round((l.size / largest) * 64) / 64;
+      if (last.x !== x || last.y !== y || last.scale !== scale) {
+        el.style.transform = `translate(${x}px,${y}px) scale(${scale}) translate(-50%,-50%)`;
+        last.x = x; last.y = y; last.scale = scale;
       }
     }
     for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
@@ -410,6 +491,16 @@ export class World {
   }
 }
 
+// Insertion sort of the first `n` labels, nearest first: a few labels, mostly in last frame's order.
+function sortByDepth(list, n) {
+  for (let i = 1; i < n; ++i) {
+    const l = list[i];
+    let j = i - 1;
+    for (; j >= 0 && list[j].depth > l.depth; --j) list[j + 1] = list[j];
+    list[j + 1] = l;
+  }
+}
+
 function fract(x) { return x - Math.floor(x); }
 
 function hide(el) {
@@ -422,12 +513,17 @@ const sameColour = (c, v, at) => c !== undefined && c[0] === v[at] && c[1] === v
 // Coins that fly from (x, y) on the screen to the purse (the top bar's, or the interface's
 // "MoneyText"; the top right corner without either), each a little later than the one before, and go.
 const COINS_PER_BURST = 5;
-function flyCoins(layer, x, y) {
+// Read once (a layout read) and kept until the page is resized.
+function purseOn(layer) {
   const purse = (document.querySelector('.topbar .purse .coin') ?? document.querySelector('.topbar .purse') ??
                  document.querySelector('[data-name="MoneyText"]'))?.getBoundingClientRect();
   const box = layer.getBoundingClientRect();
-  const tx = purse && purse.width > 0 ? purse.left - box.left + purse.width / 2 : box.width - 40;
-  const ty = purse && purse.height > 0 ? purse.top - box.top + purse.height / 2 : 40;
+  if (!purse || !(purse.width > 0) || !(purse.height > 0)) return { x: box.width - 40, y: 40 };
+  return { x: purse.left - box.left + purse.width / 2, y: purse.top - box.top + purse.height / 2 };
+}
+
+function flyCoins(layer, purse, x, y) {
+  const tx = purse.x, ty = purse.y;
   for (let i = 0; i < COINS_PER_BURST; ++i) {
     const coin = document.createElement('div');
     coin.className = 'flying-coin';

@@ -8,6 +8,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import os from 'node:os';
 import { launch, PHONE } from './browser.mjs';
 import { serve } from './serve.mjs';
 
@@ -21,6 +22,7 @@ const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
 const DENSEST_LEVEL = Number(process.env.RAVELIO_BENCH_LEVEL ?? 11);
 const UPGRADES = { 'Fire Rate': 0.5, 'Fire Range': 17 };
 const WINDOW = 240;  // frames timed at each place
+const RUNS = Number(process.env.RAVELIO_BENCH_RUNS ?? 3);  // plays of the level timed
 
 // A page that plays the level with the autopilot.
 async function playing(browser, url) {
@@ -46,20 +48,41 @@ const playUntil = (page, done) => page.evaluate((test) => {
   return window.ravelio.status();
 }, done.toString());
 
-// The parts of WINDOW frames from here on, each drawn (after a few to warm up), in microseconds:
-// their means, and the median and slowest drawing.
-const timed = (page) => page.evaluate((n) => {
-  for (let i = 0; i < 30; ++i) window.ravelio.timedStep();
-  let game = 0;
-  const draws = [];
-  for (let i = 0; i < n; ++i) {
-    const [g, d] = window.ravelio.timedStep();
-    game += g;
-    draws.push(d * 1000);
-  }
-  draws.sort((a, b) => a - b);
-  return { game: (game * 1000) / n, draw: draws.reduce((a, b) => a + b, 0) / n, median: draws[n >> 1], max: draws[n - 1] };
-}, WINDOW);
+// WINDOW frames from here on, each drawn (after a few to warm up): the wall time of each frame's
+// drawing and of its parts, in microseconds; and the main thread's CPU time per frame over the
+// window against the same number of frames played without drawing, just before and just after,
+// which other processes on a loaded machine do not inflate as they do the wall clock.
+async function timed(page, cdp) {
+  const cpu = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  const played = async () => {
+    const t0 = await cpu();
+    await page.evaluate((n) => window.ravelio.playOnly(n), WINDOW);
+    return (await cpu()) - t0;
+  };
+  await page.evaluate(() => { for (let i = 0; i < 30; ++i) window.ravelio.timedStep(); });
+  const before = await played();
+  const t0 = await cpu();
+  const wall = await page.evaluate((n) => {
+    const draws = [], games = [], parts = {};
+    for (const k in window.ravelio.drawParts) parts[k] = [];
+    for (let i = 0; i < n; ++i) {
+      const [g, d] = window.ravelio.timedStep();
+      games.push(g * 1000);
+      draws.push(d * 1000);
+      for (const k in parts) parts[k].push(window.ravelio.drawParts[k] * 1000);
+    }
+    return { draws, games, parts };
+  }, WINDOW);
+  const drawn = (await cpu()) - t0;
+  const after = await played();
+  const sorted = (xs) => [...xs].sort((a, b) => a - b);
+  const d = sorted(wall.draws);
+  const parts = Object.fromEntries(Object.entries(wall.parts).map(([k, xs]) => [k, median(xs)]));
+  return {
+    median: d[d.length >> 1], min: d[0], p90: d[Math.floor(d.length * 0.9)], game: median(wall.games), parts,
+    cpuDraw: (1e6 * (drawn - (before + after) / 2)) / WINDOW, cpuFrame: (1e6 * drawn) / WINDOW,
+  };
+}
 
 async function framesInPlay(browser, url) {
   // Where the finish is: a first run to the finish camera.
@@ -68,37 +91,53 @@ async function framesInPlay(browser, url) {
   await context.close();
   const finishZ = end.player?.[2] ?? 0;
   ({ context, page } = await playing(browser, url));
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
   const half = await playUntil(page, new Function('s', `return s.player && s.player[2] >= ${finishZ / 2};`));
-  const mid = await timed(page);
+  const mid = await timed(page, cdp);
   await playUntil(page, (s) => s.camera === 'FinishCamera');
-  const finish = await timed(page);
+  const finish = await timed(page, cdp);
   await context.close();
-  const line = (where, t) => console.log(
-    `page frame ${where} (level ${half.level}, ${WINDOW} frames, each drawn): game ${t.game.toFixed(0)} us` +
-    ` (engine + view, through the bindings) + page draw ${t.draw.toFixed(0)} us (three.js, labels, interface, on` +
-    ` the main thread; the GPU's own work is not in it; median ${t.median.toFixed(0)}, slowest ${t.max.toFixed(0)})` +
-    ` = ${(t.game + t.draw).toFixed(0)} us`);
-  line(`mid-run (from z ${half.player?.[2]?.toFixed(1)} of ${finishZ.toFixed(1)})`, mid);
-  line('at the finish (finish camera, capsule rows)', finish);
+  return { level: half.level, from: half.player?.[2], finishZ, mid, finish };
 }
 
+const us = (x) => `${x.toFixed(0)}`;
+function report(where, t, goal) {
+  const parts = Object.entries(t.parts).map(([k, x]) => `${k} ${us(x)}`).join(', ');
+  console.log(`page draw ${where}: median ${us(t.median)} us, min ${us(t.min)}, 90th percentile ${us(t.p90)} (goal ${goal});` +
+              ` main-thread CPU ${us(t.cpuDraw)} us per frame drawn (${us(t.cpuFrame)} with the game's frame);` +
+              ` medians by part: ${parts}; the game's frame ${us(t.game)} us`);
+}
+
+const load = () => `load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')} on ${os.cpus().length} CPUs`;
 const server = await serve(dist);
 const browser = await launch();
 try {
   for (const [name, url] of [['served', server.url], ['one file', pathToFileURL(join(dist, 'ravelio.html')).href]]) {
-    const times = [];
+    const times = [], marks = [];
     for (let i = 0; i < loads; ++i) {
       const context = await browser.newContext(PHONE);
       const page = await context.newPage();
       await page.goto(url);
       await page.waitForFunction(() => window.ravelio && window.ravelio.firstFrameMs !== null, null, { timeout: 30000 });
       times.push(await page.evaluate(() => window.ravelio.firstFrameMs));
+      marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+        .filter((m) => m.name.startsWith('ravelio:')).map((m) => [m.name.slice(8), m.startTime]))));
       await context.close();
     }
     console.log(`page load to first frame (${name}): median ${median(times).toFixed(0)} ms over ${loads} loads` +
-                ` (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; goal 300 ms)`);
+                ` (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; goal 250 ms; ${load()})`);
+    // Where the time goes: the median time at which each step of the start ended.
+    const steps = Object.keys(marks[0] ?? {});
+    console.log(`  steps (median ms from navigation): ${steps.map((k) => `${k} ${median(marks.map((m) => m[k])).toFixed(0)}`).join(', ')}`);
   }
-  await framesInPlay(browser, server.url);
+  console.log(`page frames on level ${DENSEST_LEVEL}, ${WINDOW} frames each drawn, ${RUNS} runs; ${load()}`);
+  for (let r = 0; r < RUNS; ++r) {
+    const f = await framesInPlay(browser, server.url);
+    report(`mid-run (run ${r + 1}, from z ${f.from?.toFixed(1)} of ${f.finishZ.toFixed(1)})`, f.mid, '150 us');
+    report(`at the finish (run ${r + 1}, finish camera, capsule rows)`, f.finish, '250 us');
+  }
+  console.log(`after: ${load()}`);
 } finally {
   await browser.close();
   server.close();

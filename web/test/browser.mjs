@@ -14,10 +14,13 @@ export async function launch() {
   });
 }
 
-/** Opens `url` in a new phone context; collects console errors and page errors into `errors`. */
-export async function open(browser, url, errors, { init } = {}) {
+/**
+ * Opens `url` in a new phone context; collects console errors and page errors into `errors`. `init`
+ * (with `arg`) runs in the page before its own scripts.
+ */
+export async function open(browser, url, errors, { init, arg } = {}) {
   const context = await browser.newContext(PHONE);
-  if (init) await context.addInitScript(init);
+  if (init) await context.addInitScript(init, arg);
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`${url}: console: ${m.text()}`); });
   page.on('pageerror', (e) => errors.push(`${url}: page error: ${e.message}`));

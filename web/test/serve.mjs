@@ -12,7 +12,10 @@ export function serve(dir) {
     let ok = false;
     try { ok = file.startsWith(dir) && statSync(file).isFile(); } catch { ok = false; }
     if (!ok) { res.writeHead(404).end('not found'); return; }
-    res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-store' });
+    // Cross-origin isolated, as a game host may serve it: the page's clock then reads in microseconds
+    // (it reads in steps of 0.1 ms otherwise), which the benchmark's frame times need.
+    res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream', 'cache-control': 'no-store',
+                         'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' });
     createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {

@@ -5,10 +5,10 @@
 // one-file export from file://, and the level played to the success panel and a purchase in the shop.
 // Gameplay runs with ?fixed: the test plays frames of 1/60 s itself instead of waiting on the clock.
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { check, checks, launch, open, ready, status } from './browser.mjs';
 import { serve } from './serve.mjs';
 
@@ -18,6 +18,7 @@ const artifacts = resolve(artifactArg ?? '../build/web/test-artifacts');
 mkdirSync(artifacts, { recursive: true });
 const FIRST_FRAME_BUDGET_MS = Number(process.env.RAVELIO_FIRST_FRAME_BUDGET_MS ?? 3000);  // software WebGL
 const SINGLE_FILE_CAP = 1.5 * 1024 * 1024;
+const repo = resolve(fileURLToPath(import.meta.url), '../../..');
 const States = { PreGame: 0, Tutorial: 1, OnGame: 2, Win: 3, Fail: 4 };
 
 const errors = [];
@@ -217,7 +218,7 @@ try {
     const progress = await page.evaluate(() => window.ravelio.module.progress());
     if (!midway && progress > 0.45 && s.camera === 'FollowCamera') {
       midway = true;
-      const bar = await page.$eval('.topbar .progress i', (i) => parseFloat(i.style.width));
+      const bar = await page.$eval('.topbar .progress i', (i) => (100 * i.getBoundingClientRect().width) / i.parentElement.getBoundingClientRect().width);
       check('the progress bar follows the hand to the finish', Math.abs(bar - progress * 100) < 2, `${bar}% at ${(progress * 100).toFixed(0)}%`);
       await shot('mid-run');
     }
@@ -387,6 +388,40 @@ try {
         `state ${s.state}, panels ${s.panels.join(', ')}`);
   await shot('lost');
   await context.close();
+
+  // --- a battery station, on a fixture level when the shipped first level has none ---------------
+  // The first level with a station in the hand's lane, its thresholds low enough for the beams to
+  // raise its level before the hand reaches it: the cells light up as it rises, the hand stays seen.
+  if (!met.has('station')) {
+    const level = JSON.parse(readFileSync(join(repo, 'assets/Levels/Level 0.json'), 'utf8'));
+    const placed = (x, z) => ({ LocalPosition: [x, 0, z], LocalRotation: [0, 0, 0, 1], LocalScale: [1, 1, 1] });
+    level.levelObjects.push({
+      Object: 'Templates/BatteryStation', ActiveSelf: true, RootTransfrom: placed(0, 17), ChildTransfrom: placed(0, 0),
+      ParametersJSON: JSON.stringify({ batteryStaminaValue: [0.2, 0.2, 0.2, 0.2], batteryEvolveValue: [2, 4, 6, 8] }),
+    });
+    const files = { '/assets/Levels/Level 0.json': JSON.stringify(level) };
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', errors,
+                                               { init: (f) => { window.RAVELIO_FILES = f; }, arg: files });
+    await ready(p, 1);
+    await p.evaluate(() => window.ravelio.autopilot(true));
+    const cd = await c.newCDPSession(p);
+    await tap(p, cd, 195, 560);
+    const taken = new Set();
+    for (let i = 0; i < 4 * 60 && taken.size < 2; ++i) {
+      await step(p, 15);
+      const d = (await status(p)).ahead?.station;
+      for (const [name, near, far] of [['station', 5, 9], ['station-near', 1.5, 4]]) {
+        if (taken.has(name) || d == null || d < near || d > far) continue;
+        taken.add(name);
+        await p.screenshot({ path: join(artifacts, `${name}.png`) });
+        const { hits, world } = overlaps(await textBoxes(p));
+        check(`${name}: no text overlaps another`, hits.length === 0 && world.length === 0, [...hits, ...world].join('; '));
+        console.log(`screenshot: ${join(artifacts, name + '.png')}`);
+      }
+    }
+    check('a battery station is met on the fixture level', taken.size === 2, [...taken].join(', '));
+    await c.close();
+  }
 
   // --- the autopilot plays on from level to level ------------------------------------------------
   // Switched on from the start, it plays level after level; each new level is built before it looks
