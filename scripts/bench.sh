@@ -20,5 +20,6 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "bench.sh: no benchmark sources in bench/" >&2
   exit 1
 fi
-cmake --build build/release --target "${targets[@]}"
+# The summary and the frame-cost program are built too, so that every benchmark program compiles.
+cmake --build build/release --target "${targets[@]}" bench_summary ravelio_frame_cost
 for t in "${targets[@]}"; do "build/release/$t" "$@"; done

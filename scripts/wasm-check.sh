@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Compiles every library target with Debian's em++ to keep the code portable to the browser build.
+# Compiles every target of the browser build with Debian's em++ (all libraries, the module, the
+# frame-cost program), in the browser build's own folder: after web.sh only what it left out is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --wasm
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVELIO_LIBS_ONLY=ON > /dev/null
-cmake --build build/wasm
+emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build/web

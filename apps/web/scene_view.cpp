@@ -37,9 +37,8 @@ bool contains(std::string_view text, std::string_view word) {
 
 // The page's renderer is right-handed: mirror z. A placement M becomes S M S with S = diag(1, 1, -1),
 // written as a column-major 4x4 matrix.
-void put_matrix(FloatBuffer& out, const Affine& m) {
+void put_matrix(float* p, const Affine& m) {
   constexpr float s[3] = {1, 1, -1};
-  float* p = out.grow(16);
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 3; ++r) *p++ = s[r] * s[c] * m.m[r][c];
     *p++ = 0;
@@ -155,15 +154,16 @@ void SceneView::build() {
   effects_.clear();
   feedback_players_.clear();
   control_refs_.clear();
-  overlays_.clear();
   next_texts_.clear();
   line_count_ = 0;
   text_count_ = 0;
-  material_ = {};  // colours may have changed since the last build
 
-  for (const auto& root : engine_.roots()) walk_world(*root, nullptr);
-  // Overlay canvases draw in sort order; equal orders keep the scene's order. An insertion sort:
-  // there are few, and std::stable_sort would allocate every frame.
+  follow_drawn_list();
+  if (places_changed()) find_places();
+  add_drawn();
+  // Overlay canvases draw in sort order; equal orders keep the drawn list's order. An insertion
+  // sort: there are few, and std::stable_sort would allocate every frame.
+  overlays_.assign(outer_overlays_.begin(), outer_overlays_.end());
   for (std::size_t i = 1; i < overlays_.size(); ++i)
     for (std::size_t k = i; k > 0 && overlays_[k - 1]->sort_order > overlays_[k]->sort_order; --k)
       std::swap(overlays_[k - 1], overlays_[k]);
@@ -322,39 +322,127 @@ constexpr bool is_graphic(Kind k) { return k >= Kind::Text && k <= Kind::OtherGr
 constexpr bool is_selectable(Kind k) { return k >= Kind::Button && k <= Kind::OtherSelectable; }
 }  // namespace
 
-void SceneView::walk_world(const engine::Object& o, const engine::Canvas* canvas) {
-  if (!o.active_in_hierarchy()) return;
-  // The kinds of the object's components, found once (most objects have only a few).
-  constexpr std::size_t kFew = 16;
-  Kind kinds[kFew];
-  const auto& components = o.components();
-  const std::size_t n = components.size();
-  const engine::RectTransform* rect = nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
-    const engine::Component& comp = *components[i];
-    const Kind kind = kind_of(comp);
-    if (i < kFew) kinds[i] = kind;
-    if (kind == Kind::Rect && !rect) rect = static_cast<const engine::RectTransform*>(&comp);
-    if (kind != Kind::Canvas || !comp.is_active_and_enabled()) continue;
-    const auto& c = static_cast<const engine::Canvas&>(comp);
-    if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
-      overlays_.push_back(&c);  // drawn by the HTML layer, after the world
-      return;
+// ---- the drawn list -------------------------------------------------------------------------
+
+// Takes the engine's drawn list as it is now, keeping what was known of the members that stay (both
+// are in creation order: one merge).
+void SceneView::follow_drawn_list() {
+  if (engine_.drawn_version() == drawn_version_) return;
+  drawn_version_ = engine_.drawn_version();
+  next_drawn_.clear();
+  auto known = drawn_.begin();
+  for (const auto& e : engine_.drawn()) {
+    while (known != drawn_.end() && known->serial < e.serial) ++known;
+    if (known != drawn_.end() && known->serial == e.serial && known->component == e.component) {
+      next_drawn_.push_back(std::move(*known));
+      continue;
     }
-    canvas = &c;
+    Drawn& d = next_drawn_.emplace_back();
+    d.serial = e.serial;
+    d.component = e.component;
+    d.kind = kind_of(*e.component);
   }
+  std::swap(drawn_, next_drawn_);
+}
+
+bool SceneView::places_changed() const {
+  if (engine_.drawn_version() != places_drawn_version_ ||
+      engine_.structure_version() != places_structure_version_)
+    return true;
+  for (const auto& [canvas, mode] : canvas_modes_)
+    if (canvas->render_mode != mode) return true;
+  return false;
+}
+
+// The overlay canvas above an object, and the nearest world canvas: from the object's own canvases
+// (noted by find_places) and its parent's, each object worked out once per pass.
+const SceneView::ObjectNote& SceneView::context_of(const engine::Object& o) {
+  const std::size_t slot = o.handle_id().index;
+  if (slot >= notes_.size()) notes_.resize(slot + 1);
+  if (notes_[slot].context_pass == pass_) return notes_[slot];
+  bool under_overlay = false;
+  const engine::Canvas* canvas = nullptr;
+  if (const engine::Object* parent = o.parent()) {
+    const ObjectNote& above = context_of(*parent);
+    under_overlay = above.under_overlay;
+    canvas = above.canvas;
+  }
+  ObjectNote& note = notes_[slot];  // after the parent's, which may have grown the notes
+  const bool host = note.host_pass == pass_;
+  if (host && note.overlay) under_overlay = true;
+  if (host && note.world_canvas) canvas = note.world_canvas;
+  note.context_pass = pass_;
+  note.under_overlay = under_overlay;
+  note.canvas = canvas;
+  return note;
+}
+
+void SceneView::find_places() {
+  places_drawn_version_ = engine_.drawn_version();
+  places_structure_version_ = engine_.structure_version();
+  if (++pass_ == 0) {  // the notes' marks wrapped: none may match by chance
+    notes_.assign(notes_.size(), ObjectNote{});
+    pass_ = 1;
+  }
+  // First the live canvases, noted on their objects.
+  canvas_modes_.clear();
+  for (const Drawn& d : drawn_) {
+    if (d.kind != Kind::Canvas) continue;
+    const auto& c = static_cast<const engine::Canvas&>(*d.component);
+    canvas_modes_.emplace_back(&c, c.render_mode);
+    const std::size_t slot = c.object().handle_id().index;
+    if (slot >= notes_.size()) notes_.resize(slot + 1);
+    ObjectNote& note = notes_[slot];
+    if (note.host_pass != pass_) {
+      note.host_pass = pass_;
+      note.overlay = note.world_canvas = nullptr;
+    }
+    if (c.render_mode == engine::Canvas::RenderMode::ScreenSpaceOverlay) {
+      if (!note.overlay) note.overlay = &c;
+    } else {
+      note.world_canvas = &c;
+    }
+  }
+  // Then every member's place: an overlay canvas draws its whole tree in the interface, so only
+  // the outermost ones are walked, and nothing under one is drawn in the world.
+  outer_overlays_.clear();
+  for (Drawn& d : drawn_) {
+    const engine::Component& c = *d.component;
+    const engine::Object& o = c.object();
+    const ObjectNote& note = context_of(o);
+    d.in_world = !note.under_overlay;
+    d.canvas = note.canvas;
+    d.rect = nullptr;
+    if (is_graphic(d.kind)) {
+      for (const auto& other : o.components())
+        if (kind_of(*other) == Kind::Rect) {
+          d.rect = static_cast<const engine::RectTransform*>(other.get());
+          break;
+        }
+    }
+    if (d.kind == Kind::Canvas && notes_[o.handle_id().index].overlay == &c &&
+        !(o.parent() && context_of(*o.parent()).under_overlay))
+      outer_overlays_.push_back(static_cast<const engine::Canvas*>(&c));
+  }
+}
+
+void SceneView::add_drawn() {
+  // The components lie wherever they were made: each is asked for a few records ahead, so that its
+  // memory is on its way while the ones before it are written.
+  constexpr std::size_t kAhead = 4;
+  const std::size_t n = drawn_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const engine::Component& comp = *components[i];
-    const Kind kind = i < kFew ? kinds[i] : kind_of(comp);
-    if (kind == Kind::Feedback)
-      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(&comp));
-    if (!comp.is_active_and_enabled()) continue;
-    if (is_renderer(kind))
-      add_renderer(static_cast<const engine::Renderer&>(comp), kind);
-    else if (is_graphic(kind))
-      add_world_graphic(static_cast<const engine::Graphic&>(comp), kind, rect, canvas);
+    if (i + kAhead < n) __builtin_prefetch(drawn_[i + kAhead].component);
+    Drawn& d = drawn_[i];
+    if (!d.in_world) continue;
+    const engine::Component& c = *d.component;
+    if (is_renderer(d.kind))
+      add_renderer(static_cast<const engine::Renderer&>(c), d);
+    else if (is_graphic(d.kind))
+      add_world_graphic(static_cast<const engine::Graphic&>(c), d);
+    else if (d.kind == Kind::Feedback)
+      feedback_players_.push_back(static_cast<const engine::FeedbackPlayer*>(&c));
   }
-  for (const auto& child : o.children()) walk_world(*child, canvas);
 }
 
 void SceneView::walk_ui(const engine::Object& o, Context ctx) {
@@ -384,59 +472,72 @@ void SceneView::walk_ui(const engine::Object& o, Context ctx) {
 
 // ---- the world -------------------------------------------------------------------------------
 
-void SceneView::add_instance(Primitive p, int look, const Affine& m, Color c, Vec2 offset) {
+void SceneView::add_instance(Primitive p, int look, const float* matrix, Color c, Vec2 offset) {
   int& index = bucket_of_[std::size_t(int(p) * kLooks + look)];
   if (index < 0) {
     index = int(buckets_.size());
     buckets_.push_back(Bucket{p, look, {}, {}, {}});
   }
   Bucket* bucket = &buckets_[std::size_t(index)];
-  put_matrix(bucket->matrices, m);
+  std::memcpy(bucket->matrices.grow(16), matrix, 16 * sizeof(float));
   put_color(bucket->colors, c);
   float* o = bucket->offsets.grow(2);
   o[0] = offset.x;
   o[1] = offset.y;
 }
 
-Primitive SceneView::primitive_of_cached(const engine::Renderer& r, const std::string& mesh) {
-  // By the renderer's handle slot: a mesh name compared is cheaper than one hashed or searched.
-  const std::size_t slot = r.handle_id().index;
-  if (slot >= primitives_.size()) primitives_.resize(slot + 1);
-  MeshPrimitive& known = primitives_[slot];
-  if (!known.known || known.mesh != mesh) known = {mesh, primitive_of(mesh), true};
-  return known.primitive;
-}
-
-void SceneView::add_renderer(const engine::Renderer& r, Kind kind) {
-  if (kind == Kind::Line) return add_line(static_cast<const engine::LineRenderer&>(r));
-  if (kind == Kind::Particles) return add_burst(static_cast<const engine::ParticleSystem&>(r));
+void SceneView::add_renderer(const engine::Renderer& r, Drawn& d) {
+  if (d.kind == Kind::Line) return add_line(static_cast<const engine::LineRenderer&>(r));
+  if (d.kind == Kind::Particles) return add_burst(static_cast<const engine::ParticleSystem&>(r));
+  Primitive p = Primitive::Quad;
+  if (d.kind != Kind::Sprite) {
+    static const std::string kNoMesh;
+    const std::string* mesh = &kNoMesh;
+    if (d.kind == Kind::Mesh) mesh = &static_cast<const engine::MeshRenderer&>(r).mesh;
+    if (d.kind == Kind::SkinnedMesh) mesh = &static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
+    if (!d.mesh_known || d.mesh != *mesh) {
+      d.mesh = *mesh;
+      d.primitive = primitive_of(*mesh);
+      d.mesh_known = true;
+    }
+    p = d.primitive;
+  }
+  // The instance's matrix is made again only when the object moved (its placement version), the
+  // local bounds of a fitted one changed or the mesh became another primitive.
   const engine::Object& o = r.object();
-  if (kind == Kind::Sprite) {
+  const bool by_bounds = d.kind == Kind::Sprite || p == Primitive::FittedBox;
+  const engine::Bounds bounds = by_bounds ? r.local_bounds() : engine::Bounds{};
+  if (!d.placed || d.placement != o.placement_version() || d.placed_as != p ||
+      (by_bounds && (bounds.center != d.bounds.center || bounds.extents != d.bounds.extents))) {
+    const Affine& world = o.world_matrix();
+    if (d.kind == Kind::Sprite)
+      put_matrix(d.matrix, world * fitted(bounds, 1));
+    else if (p == Primitive::FittedBox)
+      put_matrix(d.matrix, world * fitted(bounds));
+    else
+      put_matrix(d.matrix, world);
+    d.placed = true;
+    d.placed_as = p;
+    d.placement = o.placement_version();
+    d.bounds = bounds;
+  }
+  if (d.kind == Kind::Sprite) {
     const Color c = static_cast<const engine::SpriteRenderer&>(r).color();
-    add_instance(Primitive::Quad, look_of(c), o.world_matrix() * fitted(r.local_bounds(), 1), c, {});
+    add_instance(p, look_of(c), d.matrix, c, {});
     return;
   }
-  static const std::string kNoMesh;
-  const std::string* mesh_name = &kNoMesh;
-  if (kind == Kind::Mesh) mesh_name = &static_cast<const engine::MeshRenderer&>(r).mesh;
-  if (kind == Kind::SkinnedMesh) mesh_name = &static_cast<const engine::SkinnedMeshRenderer&>(r).mesh;
-  const Primitive p = primitive_of_cached(r, *mesh_name);
-  // Renderers next to each other often share their material (a row of pillars): its colour,
-  // texture and offset are read once for them (materials' properties are looked up by name).
+  // The material's look (its properties are looked up by name) is read again only when it changed.
   const auto& materials = r.shared_materials();
   const engine::Material* material = materials.empty() ? nullptr : materials.front().get();
-  if (!material || material != material_.material) {
-    material_.material = material;
-    material_.color = main_color(r);
-    material_.offset = main_offset(r);
+  const std::uint64_t stamp = material ? material->stamp() : 0;
+  if (d.material_stamp != stamp || d.material_stamp == 0) {
+    d.material_stamp = stamp;
+    d.color = main_color(r);
+    d.offset = main_offset(r);
     const bool textured = material && !material->get_texture(engine::Material::kMainTex).empty();
-    material_.look = look_of(material_.color) | (textured ? kTextured : 0);
+    d.look = look_of(d.color) | (textured ? kTextured : 0);
   }
-  const MaterialLook& m = material_;
-  if (p == Primitive::FittedBox)
-    add_instance(p, m.look, o.world_matrix() * fitted(r.local_bounds()), m.color, m.offset);
-  else
-    add_instance(p, m.look, o.world_matrix(), m.color, m.offset);
+  add_instance(p, d.look, d.matrix, d.color, d.offset);
 }
 
 void SceneView::add_line(const engine::LineRenderer& l) {
@@ -470,25 +571,36 @@ void SceneView::add_burst(const engine::ParticleSystem& ps) {
   bursts_.push_back(float(ps.handle_id().index % 4096));
 }
 
-void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
-                                  const engine::Canvas* canvas) {
+void SceneView::add_world_graphic(const engine::Graphic& g, Drawn& d) {
   const engine::Object& o = g.object();
+  const Kind kind = d.kind;
+  const engine::RectTransform* rect = d.rect;
   if (kind == Kind::Text) {
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
-    const float unit = canvas ? 1.0f : kWorldUnitsPerPoint;
-    float width = 0;
-    if (rect) {
-      const Corners c = corners_of(*rect);
-      put_point(labels_, box_of(c).center);
-      width = (c.p[3] - c.p[0]).length();
-    } else {
-      put_point(labels_, o.position());
+    // The label's place is worked out again only when the object moved or its rectangle changed.
+    const engine::Rect r = rect ? rect->rect() : engine::Rect{};
+    if (!d.labelled || d.label_placement != o.placement_version() || r.x != d.label_rect.x ||
+        r.y != d.label_rect.y || r.width != d.label_rect.width || r.height != d.label_rect.height) {
+      if (rect) {
+        const Corners c = corners_of(*rect);
+        d.label_at = box_of(c).center;
+        d.label_width = (c.p[3] - c.p[0]).length();
+      } else {
+        d.label_at = o.position();
+        d.label_width = 0;
+      }
+      d.label_scale = std::fabs(o.lossy_scale().y);
+      d.labelled = true;
+      d.label_placement = o.placement_version();
+      d.label_rect = r;
     }
-    labels_.push_back(text->font_size() * std::fabs(o.lossy_scale().y) * unit);
+    const float unit = d.canvas ? 1.0f : kWorldUnitsPerPoint;
+    put_point(labels_, d.label_at);
+    labels_.push_back(text->font_size() * d.label_scale * unit);
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
-    labels_.push_back(width);
+    labels_.push_back(d.label_width);
     return;
   }
   const auto* image =
@@ -503,7 +615,9 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Kind kind, const eng
   }
   if (fx <= 0 || fy <= 0) return;
   const Color c = g.color();
-  add_instance(Primitive::Quad, look_of(c), quad_on(corners_of(*rect).p, fx, fy), c, {});
+  float matrix[16];
+  put_matrix(matrix, quad_on(corners_of(*rect).p, fx, fy));
+  add_instance(Primitive::Quad, look_of(c), matrix, c, {});
 }
 
 // ---- effects ---------------------------------------------------------------------------------------

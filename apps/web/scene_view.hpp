@@ -4,6 +4,12 @@
 // lines, particle systems, cameras, canvases and their graphics and controls), so whatever the game
 // adds to the scene is drawn without changes here.
 //
+// The world is read from the engine's drawn list (what draws, in creation order), not by walking the
+// scene; what a component's place in the hierarchy decides (the canvas above it) is found again only
+// when the hierarchy, the list or a canvas's mode changed, and a renderer's placement and material
+// are carried through only when they changed. Overlay canvases are walked in scene order (their
+// drawing order).
+//
 // Coordinates are those of the page's renderer (right-handed, z towards the viewer): the engine's
 // left-handed world is mirrored in z, x right and y up kept. Screen rectangles are the engine's
 // screen pixels (origin bottom-left).
@@ -154,15 +160,48 @@ class SceneView {
     const engine::Canvas* canvas = nullptr;  // the nearest canvas
     int control = -1;                        // the nearest control at or above
   };
-  void walk_world(const engine::Object& o, const engine::Canvas* canvas);
+  // What the view keeps of a drawn component between builds, in the drawn list's order (read in
+  // one sweep).
+  struct Drawn {
+    std::uint64_t serial = 0;
+    const engine::Component* component = nullptr;
+    Kind kind = Kind::None;
+    // Where it sits (found again when the places are, see find_places).
+    bool in_world = false;                        // under no overlay canvas
+    const engine::Canvas* canvas = nullptr;       // the nearest world canvas
+    const engine::RectTransform* rect = nullptr;  // its object's, for graphics
+    // A mesh's primitive, and its instance as last written: the placement it was made from (the
+    // object's placement version, the local bounds for fitted ones) and its material's look.
+    std::string mesh;
+    Primitive primitive = Primitive::FittedBox;
+    bool mesh_known = false;
+    bool placed = false;
+    Primitive placed_as = Primitive::FittedBox;
+    std::uint32_t placement = 0;
+    engine::Bounds bounds;
+    float matrix[16] = {};
+    std::uint64_t material_stamp = 0;  // 0: not read yet
+    engine::Color color;
+    engine::Vec2 offset;
+    int look = 0;
+    // A world label's place (centre, width of its rectangle, height per font point) and what it was
+    // worked out from: the object's placement version and its rectangle.
+    bool labelled = false;
+    std::uint32_t label_placement = 0;
+    engine::Rect label_rect;
+    engine::Vec3 label_at;
+    float label_width = 0, label_scale = 0;
+  };
+  void follow_drawn_list();
+  void find_places();
+  [[nodiscard]] bool places_changed() const;
+  void add_drawn();
   void walk_ui(const engine::Object& o, Context ctx);
-  void add_renderer(const engine::Renderer& r, Kind kind);
-  Primitive primitive_of_cached(const engine::Renderer& r, const std::string& mesh);
-  void add_instance(Primitive p, int look, const engine::Affine& m, engine::Color c, engine::Vec2 offset);
+  void add_renderer(const engine::Renderer& r, Drawn& d);
+  void add_instance(Primitive p, int look, const float* matrix, engine::Color c, engine::Vec2 offset);
   void add_line(const engine::LineRenderer& l);
   void add_burst(const engine::ParticleSystem& ps);
-  void add_world_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect,
-                         const engine::Canvas* canvas);
+  void add_world_graphic(const engine::Graphic& g, Drawn& d);
   void add_ui_graphic(const engine::Graphic& g, Kind kind, const engine::RectTransform* rect, int control);
   int add_text(const std::string& text);
   int name_id(const std::string& name);
@@ -173,14 +212,24 @@ class SceneView {
   const engine::Camera default_lens_;  // the lens settings when the scene has no camera
   std::vector<float> data_;
   std::vector<Bucket> buckets_;
-  struct MaterialLook {
-    const engine::Material* material = nullptr;
-    engine::Color color;
-    engine::Vec2 offset;
-    int look = 0;
+  std::vector<Drawn> drawn_, next_drawn_;  // as the engine's drawn list was at drawn_version_
+  std::uint64_t drawn_version_ = ~std::uint64_t(0);
+  // What find_places saw: the engine's versions and every live canvas with its mode.
+  std::uint64_t places_drawn_version_ = ~std::uint64_t(0), places_structure_version_ = 0;
+  std::vector<std::pair<const engine::Canvas*, engine::Canvas::RenderMode>> canvas_modes_;
+  // find_places' notes by object handle slot, valid within one pass (`pass` marks them).
+  struct ObjectNote {
+    std::uint32_t host_pass = 0, context_pass = 0;
+    const engine::Canvas* overlay = nullptr;       // the object's first overlay canvas
+    const engine::Canvas* world_canvas = nullptr;  // its last world canvas
+    bool under_overlay = false;
+    const engine::Canvas* canvas = nullptr;  // the nearest world canvas at or above
   };
-  MaterialLook material_;           // the last renderer's material, within one build
-  static constexpr int kLooks = 4;  // kTranslucent | kTextured
+  std::vector<ObjectNote> notes_;
+  std::uint32_t pass_ = 0;
+  const ObjectNote& context_of(const engine::Object& o);
+  std::vector<const engine::Canvas*> outer_overlays_;  // overlay canvases under no other, drawn list order
+  static constexpr int kLooks = 4;                     // kTranslucent | kTextured
   static constexpr int kPrimitives = int(Primitive::FittedBox) + 1;
   std::array<int, std::size_t(kPrimitives* kLooks)> bucket_of_ = filled(-1);  // index in buckets_
   static constexpr std::array<int, std::size_t(kPrimitives* kLooks)> filled(int v) {
@@ -199,12 +248,6 @@ class SceneView {
   std::uint32_t texts_version_ = 0;
   std::string names_;
   std::unordered_map<std::string, int> name_ids_;
-  struct MeshPrimitive {
-    std::string mesh;
-    Primitive primitive = Primitive::FittedBox;
-    bool known = false;
-  };
-  std::vector<MeshPrimitive> primitives_;  // by the renderer's handle slot
   // Kinds by class: an open-addressing table over the classes' type_info addresses (a power of two
   // in size, never more than half full), cheaper than a hash map on the per-component path.
   struct KindSlot {

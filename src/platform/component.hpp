@@ -128,6 +128,10 @@ class Component {
   /// contact enter, stay, exit; ENGINE_COMPONENT provides it). Physics tells only those.
   [[nodiscard]] virtual std::uint8_t declared_volume_hooks() const = 0;
   [[nodiscard]] std::uint8_t volume_hooks() const { return volume_hooks_; }
+  /// Whether a front end draws components of this class (renderers, graphics and the canvases that
+  /// hold them; feedback players, whose effects it plays). The engine keeps those that are enabled
+  /// on active objects in its drawn list, so that a front end visits only them.
+  [[nodiscard]] virtual bool draws() const { return false; }
 
  protected:
   /// Joins or leaves the engine's list for a frame hook that the class declares (a state machine
@@ -157,6 +161,8 @@ class Component {
   std::uint8_t frame_hooks_ = 0;  // FrameHook bits of the lists this component wants to be in
   std::uint8_t volume_hooks_ = 0;  // declared_volume_hooks(), read once when attached
   std::uint64_t serial_ = 0;      // creation order in its engine
+  bool draws_ = false;            // draws(), read once when attached
+  bool in_drawn_list_ = false;
   std::array<std::uint32_t, kFrameHookCount> hook_slot_{kNotListed, kNotListed, kNotListed};
 };
 

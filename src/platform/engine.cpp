@@ -189,6 +189,15 @@ void Engine::compact_hook_lists() {
   }
 }
 
+void Engine::set_drawn(Component& c, bool drawn) {
+  if (!c.draws_ || c.in_drawn_list_ == drawn) return;
+  c.in_drawn_list_ = drawn;
+  if (drawn)
+    drawn_.join(c, c.serial_);
+  else
+    drawn_.leave(c, c.serial_);
+}
+
 // --- frame loop -------------------------------------------------------------------------------
 
 void Engine::tick(float dt) {
@@ -425,6 +434,7 @@ void Engine::end_frame() {
   run_phase(ServicePhase::EndOfFrame, [](Service& s) { s.end_of_frame(); });
 
   compact_hook_lists();
+  drawn_.compact();
   graveyard_.clear();
   component_graveyard_.clear();
 }
@@ -438,6 +448,8 @@ void Engine::log_hook_error(Component& c, const char* hook, const char* what) {
 
 void Engine::register_component(Component& c) {
   c.serial_ = next_component_serial_++;
+  c.draws_ = c.draws();
+  ++structure_version_;
   c.frame_hooks_ = c.declared_frame_hooks();
   for (std::size_t h = 0; h < kFrameHookCount; ++h)
     if (c.frame_hooks_ & (1u << h)) list_component(c, static_cast<FrameHook>(h));
@@ -471,6 +483,7 @@ void Engine::refresh(Component& c) {
   bool want = c.enabled_ && o.active_in_hierarchy_ && c.created_;
   if (want == c.live_enabled_) return;
   c.live_enabled_ = want;
+  set_drawn(c, want);
   if (want) {
     if (!c.started_ && !c.start_queued_) {
       c.start_queued_ = true;
@@ -499,6 +512,8 @@ void Engine::forget(Component& c) {
   if (c.torn_down_) return;
   c.torn_down_ = true;
   c.live_enabled_ = false;
+  set_drawn(c, false);
+  ++structure_version_;
   stop_routines(c);
   detail::release(c.id_);
   for (std::size_t h = 0; h < kFrameHookCount; ++h) unlist_component(c, static_cast<FrameHook>(h));

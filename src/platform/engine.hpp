@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/drawn_list.hpp"
 #include "platform/handle.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
@@ -202,6 +203,15 @@ class Engine {
     return nullptr;
   }
 
+  // --- what a front end draws -------------------------------------------------------------
+  /// The components that draw (see Component::draws) enabled on active objects, in creation order.
+  [[nodiscard]] const std::vector<DrawnList::Entry>& drawn() { return drawn_.members(); }
+  /// Changes whenever a component joins or leaves drawn().
+  [[nodiscard]] std::uint64_t drawn_version() const { return drawn_.version(); }
+  /// Changes whenever a component is added or removed or an object moves to another parent: what
+  /// a front end derives from the hierarchy (the canvas above a graphic) holds while it stays.
+  [[nodiscard]] std::uint64_t structure_version() const { return structure_version_; }
+
   // --- scenes -----------------------------------------------------------------------------
   using SceneBuilder = std::function<void(Engine&)>;
   void register_scene(int index, SceneBuilder build);
@@ -295,6 +305,7 @@ class Engine {
   void unlist_component(Component& c, FrameHook hook);
   void set_frame_hook(Component& c, FrameHook hook, bool wanted);
   void compact_hook_lists();
+  void set_drawn(Component& c, bool drawn);
 
   void log_hook_error(Component& c, const char* hook, const char* what);
   // lifecycle plumbing (called by Object and Component)
@@ -341,6 +352,8 @@ class Engine {
   std::vector<Ref<Object>> activation_children_;
   std::array<HookList, kFrameHookCount> hook_lists_;
   std::uint64_t next_component_serial_ = 1;
+  DrawnList drawn_;
+  std::uint64_t structure_version_ = 0;
   std::vector<Ref<Component>> start_queue_;
   int suspended_ = 0;
   std::vector<Component*> awaiting_lifecycle_;

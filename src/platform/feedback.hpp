@@ -103,6 +103,9 @@ class FeedbackPlayer : public Component {
   std::vector<std::string> steps;  ///< the authored sequence, in order
   float duration = 0;              ///< seconds of scaled time one play lasts
 
+  /// The front end plays the steps.
+  [[nodiscard]] bool draws() const override { return true; }
+
   /// The name under which the effects registry finds this player: its object's name.
   [[nodiscard]] const std::string& feedback_name() const;
   /// Plays the sequence (see the top comment for when nothing happens).

@@ -143,6 +143,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
   auto& to = parent ? parent->children_ : engine_->roots_;
   to.push_back(std::move(self));
   parent_ = parent;
+  if (engine_) ++engine_->structure_version_;
 
   if (keep_world) {
     if (parent) {

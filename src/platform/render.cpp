@@ -1,6 +1,7 @@
 #include "platform/render.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/log.hpp"
@@ -9,22 +10,53 @@ namespace engine {
 
 // === Material ====================================================================================
 
+namespace {
+// Stamps are shared by every engine's materials so that two materials never carry the same one.
+std::atomic<std::uint64_t> g_next_stamp{1};
+}  // namespace
+
 Material::Material(std::string name, std::string shader)
     : name_(std::move(name)), shader_(std::move(shader)) {
   set_color(Color::white());
 }
+
+Material::Material(const Material& other)
+    : name_(other.name_),
+      shader_(other.shader_),
+      floats_(other.floats_),
+      vectors_(other.vectors_),
+      textures_(other.textures_),
+      stamp_(g_next_stamp.fetch_add(1, std::memory_order_relaxed)) {}
+
+Material& Material::operator=(const Material& other) {
+  if (this == &other) return *this;
+  name_ = other.name_;
+  shader_ = other.shader_;
+  floats_ = other.floats_;
+  vectors_ = other.vectors_;
+  textures_ = other.textures_;
+  touch();
+  return *this;
+}
+
+void Material::touch() { stamp_ = g_next_stamp.fetch_add(1, std::memory_order_relaxed); }
 
 float Material::get_float(std::string_view name) const {
   auto it = floats_.find(name);
   return it == floats_.end() ? 0.0f : it->second;
 }
 
+// Setting a property to the value it has changes nothing, the stamp included (games set colours
+// every frame).
 void Material::set_float(std::string_view name, float value) {
   auto it = floats_.find(name);
   if (it == floats_.end())
     floats_.emplace(std::string(name), value);
-  else
+  else if (it->second != value)
     it->second = value;
+  else
+    return;
+  touch();
 }
 
 Vec4 Material::get_vector(std::string_view name) const {
@@ -36,8 +68,11 @@ void Material::set_vector(std::string_view name, Vec4 value) {
   auto it = vectors_.find(name);
   if (it == vectors_.end())
     vectors_.emplace(std::string(name), value);
-  else
+  else if (!(it->second == value))
     it->second = value;
+  else
+    return;
+  touch();
 }
 
 Color Material::get_color(std::string_view name) const {
@@ -51,7 +86,10 @@ void Material::set_color(std::string_view name, Color value) {
 
 Material::TextureSlot& Material::slot(std::string_view name) {
   auto it = textures_.find(name);
-  if (it == textures_.end()) it = textures_.emplace(std::string(name), TextureSlot{}).first;
+  if (it == textures_.end()) {
+    it = textures_.emplace(std::string(name), TextureSlot{}).first;
+    touch();
+  }
   return it->second;
 }
 
@@ -61,7 +99,10 @@ std::string Material::get_texture(std::string_view name) const {
 }
 
 void Material::set_texture(std::string_view name, std::string texture) {
-  slot(name).texture = std::move(texture);
+  TextureSlot& s = slot(name);
+  if (s.texture == texture) return;
+  s.texture = std::move(texture);
+  touch();
 }
 
 Vec2 Material::get_texture_scale(std::string_view name) const {
@@ -69,14 +110,24 @@ Vec2 Material::get_texture_scale(std::string_view name) const {
   return it == textures_.end() ? Vec2{1, 1} : it->second.scale;
 }
 
-void Material::set_texture_scale(std::string_view name, Vec2 scale) { slot(name).scale = scale; }
+void Material::set_texture_scale(std::string_view name, Vec2 scale) {
+  TextureSlot& s = slot(name);
+  if (s.scale == scale) return;
+  s.scale = scale;
+  touch();
+}
 
 Vec2 Material::get_texture_offset(std::string_view name) const {
   auto it = textures_.find(name);
   return it == textures_.end() ? Vec2{0, 0} : it->second.offset;
 }
 
-void Material::set_texture_offset(std::string_view name, Vec2 offset) { slot(name).offset = offset; }
+void Material::set_texture_offset(std::string_view name, Vec2 offset) {
+  TextureSlot& s = slot(name);
+  if (s.offset == offset) return;
+  s.offset = offset;
+  touch();
+}
 
 // === Renderer ====================================================================================
 

@@ -49,8 +49,9 @@ class Material {
   static constexpr std::string_view kMainTex = "_MainTex";
 
   explicit Material(std::string name = "Material", std::string shader = "Standard");
-  Material(const Material&) = default;
-  Material& operator=(const Material&) = default;
+  /// A copy has every property of `other` (and a stamp of its own).
+  Material(const Material& other);
+  Material& operator=(const Material& other);
 
   [[nodiscard]] const std::string& name() const { return name_; }
   void set_name(std::string name) { name_ = std::move(name); }
@@ -83,7 +84,12 @@ class Material {
   [[nodiscard]] Vec2 get_texture_offset(std::string_view name) const;
   void set_texture_offset(std::string_view name, Vec2 offset);
 
+  /// Moves on with every property set, and no two materials share one (a copy takes a new one):
+  /// a front end that saw this stamp has seen these properties.
+  [[nodiscard]] std::uint64_t stamp() const { return stamp_; }
+
  private:
+  void touch();
   struct TextureSlot {
     std::string texture;
     Vec2 scale{1, 1};
@@ -95,10 +101,13 @@ class Material {
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, Vec4, std::less<>> vectors_;
   std::map<std::string, TextureSlot, std::less<>> textures_;
+  std::uint64_t stamp_ = 0;
 };
 
 class Renderer : public Component {
  public:
+  [[nodiscard]] bool draws() const override { return true; }
+
   // --- materials --------------------------------------------------------------------------------
   /// The first material, shared with others; null when there is none.
   [[nodiscard]] std::shared_ptr<Material> shared_material() const;

@@ -245,6 +245,7 @@ class Canvas : public Component {
   /// Give the render mode here: an overlay canvas places its object over the screen when enabled.
   explicit Canvas(RenderMode mode) : render_mode(mode) {}
   Canvas(const Canvas&) = default;
+  [[nodiscard]] bool draws() const override { return true; }
 
   /// Pixels per canvas unit (overlay); 1 for world canvases.
   [[nodiscard]] float scale() const;
@@ -261,6 +262,7 @@ class Canvas : public Component {
 
 class Graphic : public Component {
  public:
+  [[nodiscard]] bool draws() const override { return true; }
   [[nodiscard]] Color color() const { return color_; }
   void set_color(Color c) { color_ = c; }
   /// Whether the user-interface ray test can hit it.

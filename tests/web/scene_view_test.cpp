@@ -197,6 +197,66 @@ TEST_F(SceneViewTest, ClassesDerivedFromEngineRenderersAreDrawnAsThem) {
   }
 }
 
+TEST_F(SceneViewTest, WhatChangedSinceTheLastBuildIsDrawnAsItIsNow) {
+  // Each build carries over what did not change: every change below must still show.
+  Object& carrier = e.create_object("Carrier");
+  Object& box = with_mesh(e, "Box", "Hand_1", Color::white());
+  box.set_parent(&carrier);
+  box.set_local_position({0, 1, 0});
+  auto& renderer = *box.get_component<MeshRenderer>();
+  auto only_instance = [&] {
+    view.build();
+    auto p = parse(view.data());
+    EXPECT_EQ(p.buckets.size(), 1u);
+    return p.buckets.empty() ? Parsed::Bucket{} : p.buckets[0];
+  };
+  only_instance();
+
+  carrier.set_position({5, 0, 0});  // the parent moves the child
+  auto b = only_instance();
+  expect_near(transform(b.matrices[0], {0, 0, 0}), mirror({5, 1, 0}));
+  renderer.set_local_bounds({{0, 0, 0}, {2, 0.5f, 0.5f}});  // the fitted box follows its bounds
+  b = only_instance();
+  expect_near(transform(b.matrices[0], {0.5f, 0, 0}), mirror({7, 1, 0}));
+  renderer.shared_material()->set_color({0, 1, 0, 0.5f});  // a shared material's colour
+  b = only_instance();
+  EXPECT_EQ(b.colors[0], (std::vector<float>{0, 1, 0, 0.5f}));
+  EXPECT_EQ(b.look, SceneView::kTranslucent);
+  renderer.mesh = "Sphere";  // another mesh
+  b = only_instance();
+  EXPECT_EQ(b.primitive, int(Primitive::Sphere));
+  expect_near(transform(b.matrices[0], {0.5f, 0, 0}), mirror({5.5f, 1, 0}));
+
+  renderer.set_enabled(false);
+  view.build();
+  EXPECT_TRUE(parse(view.data()).buckets.empty());
+  renderer.set_enabled(true);
+  box.set_parent(nullptr, false);  // out from under the carrier: its local placement is its world one
+  b = only_instance();
+  expect_near(transform(b.matrices[0], {0, 0, 0}), mirror({0, 1, 0}));
+}
+
+TEST_F(SceneViewTest, AnObjectMovedUnderAnOverlayCanvasLeavesTheWorld) {
+  Object& canvas = e.create_object("Canvas");
+  canvas.add_component<RectTransform>();
+  canvas.add_component<Canvas>();
+  Object& label = e.create_object("Label");
+  label.add_component<Text>("hi");
+  view.build();
+  EXPECT_EQ(parse(view.data()).labels.size(), 1u);
+  label.set_parent(&canvas);
+  label.add_component<RectTransform>();
+  view.build();
+  auto p = parse(view.data());
+  EXPECT_TRUE(p.labels.empty());
+  EXPECT_EQ(p.ui.size(), 1u);
+  canvas.get_component<Canvas>()->render_mode = Canvas::RenderMode::WorldSpace;  // a world canvas now
+  view.build();
+  p = parse(view.data());
+  EXPECT_EQ(p.labels.size(), 1u);
+  EXPECT_TRUE(p.ui.empty());
+}
+
 TEST_F(SceneViewTest, CameraLinesAndBurstsComeInWorldSpace) {
   Object& cam = e.create_object("Main Camera");
   cam.set_tag("MainCamera");
