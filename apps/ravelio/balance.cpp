@@ -1,15 +1,13 @@
 #include "ravelio/balance.hpp"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/error.hpp"
@@ -29,50 +27,6 @@ const std::vector<std::string> kSteerings = {"strong", "none", "lanes", "random"
 const std::vector<std::string> kEconomies = {"buy-claim", "nobuy-claim", "buy-refuse", "nobuy-refuse"};
 constexpr const char* kTargetsFile = "Data/Balance.json";
 
-// The engine keeps state per process, so runs go to worker processes: each reads run numbers from
-// its pipe, plays them, and answers with one "A <attempt>" line per attempt and "D" when done (or
-// "E <message>" when the run failed).
-struct Worker {
-  pid_t pid = -1;
-  int to = -1, from = -1;
-  std::string buffer;
-  bool busy = false;
-};
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-[[noreturn]] void WorkerMain(int in, int out, const std::vector<RunSpec>& runs) {
-  FILE* commands = ::fdopen(in, "r");
-  char line[64];
-  while (commands && std::fgets(line, sizeof line, commands)) {
-    const auto index = static_cast<std::size_t>(std::strtoul(line, nullptr, 10));
-    std::string answer;
-    try {
-      if (index >= runs.size()) throw std::runtime_error("no such run");
-      std::filesystem::create_directories(runs[index].data_dir);
-      for (const Attempt& a : balance::PlayRun(runs[index])) answer += "A " + balance::AttemptLine(a) + "\n";
-      answer += "D\n";
-    } catch (const std::exception& e) {
-      std::string message = e.what();
-      std::replace(message.begin(), message.end(), '\n', ' ');
-      answer = "E " + runs[index].model.name + " seed " + std::to_string(runs[index].seed) + ": " + message + "\n";
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(runs[index].data_dir, ec);
-    if (!WriteAll(out, answer)) break;
-  }
-  ::_exit(0);
-}
-
 void Progress(std::ostream& err, std::size_t done, std::size_t total) {
   constexpr int kWidth = 40;
   const int filled = total ? static_cast<int>(kWidth * done / total) : kWidth;
@@ -80,86 +34,67 @@ void Progress(std::ostream& err, std::size_t done, std::size_t total) {
       << " runs" << std::flush;
 }
 
-/// Plays every run in `jobs` workers; the attempts in the order of the runs.
+/// Plays one run in its data folder, then removes the folder; a failure is told as
+/// "<model> seed <seed>: <message>" in `failure`.
+std::vector<Attempt> PlayOne(const RunSpec& run, std::string& failure) {
+  std::vector<Attempt> attempts;
+  try {
+    std::filesystem::create_directories(run.data_dir);
+    attempts = balance::PlayRun(run);
+  } catch (const std::exception& e) {
+    std::string message = e.what();
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    failure = run.model.name + " seed " + std::to_string(run.seed) + ": " + message;
+    attempts.clear();
+  } catch (...) {
+    failure = run.model.name + " seed " + std::to_string(run.seed) + ": an unknown error";
+    attempts.clear();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(run.data_dir, ec);
+  return attempts;
+}
+
+/// Plays every run on `jobs` threads; the attempts in the order of the runs. Runs share nothing:
+/// each has its own engine, which keeps the game's state for itself, and its own data folder.
 std::vector<Attempt> PlayAll(const std::vector<RunSpec>& runs, int jobs, bool progress, std::ostream& err,
                              std::vector<std::string>& failures) {
   std::vector<std::vector<Attempt>> results(runs.size());
-  std::vector<Worker> workers(static_cast<std::size_t>(std::max(1, std::min<int>(jobs, static_cast<int>(runs.size())))));
-  err << std::flush;
-  for (auto& w : workers) {
-    int down[2], up[2];
-    if (::pipe(down) != 0 || ::pipe(up) != 0) throw std::runtime_error("cannot make a pipe for a worker");
-    w.pid = ::fork();
-    if (w.pid < 0) throw std::runtime_error("cannot start a worker process");
-    if (w.pid == 0) {
-      ::close(down[1]);
-      ::close(up[0]);
-      for (auto& other : workers)
-        if (&other != &w && other.pid > 0) ::close(other.to), ::close(other.from);
-      WorkerMain(down[0], up[1], runs);
-    }
-    ::close(down[0]);
-    ::close(up[1]);
-    w.to = down[1];
-    w.from = up[0];
-  }
-  std::size_t next = 0, done = 0;
-  std::vector<std::size_t> current(workers.size());
-  auto give = [&](std::size_t i) {
-    Worker& w = workers[i];
-    if (next < runs.size()) {
-      current[i] = next;
-      w.busy = WriteAll(w.to, std::to_string(next++) + "\n");
-      if (!w.busy) throw std::runtime_error("a worker process went away");
-    } else if (w.to >= 0) {
-      ::close(w.to);
-      w.to = -1;
-      w.busy = false;
+  std::vector<std::string> failed(runs.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t done = 0;
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < runs.size();) {
+      results[i] = PlayOne(runs[i], failed[i]);
+      {
+        const std::lock_guard lock(mutex);
+        ++done;
+      }
+      finished.notify_one();
     }
   };
-  for (std::size_t i = 0; i < workers.size(); ++i) give(i);
+  const auto count = static_cast<std::size_t>(std::max(1, std::min<int>(jobs, static_cast<int>(runs.size()))));
+  std::vector<std::thread> workers;
+  try {
+    while (workers.size() < count) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    if (workers.empty()) throw std::runtime_error("cannot start a worker thread");
+    // Fewer workers take the same runs.
+  }
   if (progress) Progress(err, 0, runs.size());
-  while (done < runs.size()) {
-    std::vector<pollfd> fds;
-    std::vector<std::size_t> owner;
-    for (std::size_t i = 0; i < workers.size(); ++i)
-      if (workers[i].busy) fds.push_back({workers[i].from, POLLIN, 0}), owner.push_back(i);
-    if (fds.empty()) break;
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("poll failed");
-    }
-    for (std::size_t k = 0; k < fds.size(); ++k) {
-      if (!(fds[k].revents & (POLLIN | POLLHUP))) continue;
-      Worker& w = workers[owner[k]];
-      char chunk[65536];
-      const ssize_t n = ::read(w.from, chunk, sizeof chunk);
-      if (n <= 0) throw std::runtime_error("a worker process ended early");
-      w.buffer.append(chunk, static_cast<std::size_t>(n));
-      for (std::size_t eol; (eol = w.buffer.find('\n')) != std::string::npos;) {
-        const std::string line = w.buffer.substr(0, eol);
-        w.buffer.erase(0, eol + 1);
-        if (line.rfind("A ", 0) == 0) {
-          results[current[owner[k]]].push_back(balance::ParseAttempt(line.substr(2)));
-        } else {
-          if (line.rfind("E ", 0) == 0) {
-            failures.push_back(line.substr(2));
-            results[current[owner[k]]].clear();
-          }
-          ++done;
-          if (progress) Progress(err, done, runs.size());
-          give(owner[k]);
-        }
-      }
+  {
+    std::unique_lock lock(mutex);
+    for (std::size_t shown = 0; shown < runs.size(); shown = done) {
+      finished.wait(lock, [&] { return done > shown; });
+      if (progress) Progress(err, done, runs.size());
     }
   }
-  for (auto& w : workers) {
-    if (w.to >= 0) ::close(w.to);
-    ::close(w.from);
-    int status = 0;
-    ::waitpid(w.pid, &status, 0);
-  }
+  for (auto& w : workers) w.join();
   if (progress) err << "\r" << std::string(64, ' ') << "\r" << std::flush;
+  for (auto& f : failed)
+    if (!f.empty()) failures.push_back(std::move(f));
   std::vector<Attempt> all;
   for (auto& r : results) all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
   return all;

@@ -199,7 +199,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
           .add_option("--economies", bal_economies, "economies: buy-claim, nobuy-claim, buy-refuse, nobuy-refuse")
           ->delimiter(',')
           ->type_name("LIST");
-  balance_cmd.add_option("--jobs", balance.jobs, "worker processes (default: one per core)")
+  balance_cmd.add_option("--jobs", balance.jobs, "worker threads (default: one per core)")
       ->transform(WholeNumber(1, 1024))
       ->type_name("J");
   balance_cmd.add_option("--attempts", balance.maxAttempts, "lost attempts at a level before a run moves on")

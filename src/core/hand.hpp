@@ -71,21 +71,29 @@ class IFinishArea {
 };
 
 /// A slot of CORE for the scene's one implementation of an interface: the component behind it and
-/// the interface. It reads empty once that component is destroyed.
+/// the interface. It reads empty once that component is destroyed. Like CORE's other slots it is
+/// kept per engine: set() stores in the owner's engine, reads use the thread's current engine.
 template <class I>
 class InterfaceSlot {
  public:
   void set(engine::Component& owner, I& face) {
-    owner_ = owner;
-    face_ = &face;
+    engine::Engine* e = owner.engine() ? owner.engine() : engine::Engine::current();
+    if (e) e->local<Entry, InterfaceSlot>() = {owner, &face};
   }
-  [[nodiscard]] I* get() const { return owner_ ? face_ : nullptr; }
+  [[nodiscard]] I* get() const {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return nullptr;
+    const Entry& entry = e->local<Entry, InterfaceSlot>();
+    return entry.owner ? entry.face : nullptr;
+  }
   I* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
 
  private:
-  engine::Ref<engine::Component> owner_;
-  I* face_ = nullptr;
+  struct Entry {
+    engine::Ref<engine::Component> owner;
+    I* face = nullptr;
+  };
 };
 
 }  // namespace Ravelio::Main

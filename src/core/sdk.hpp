@@ -11,13 +11,13 @@ class SDK : public engine::Component {
   void on_create() override { CORE::SDK = this; }
 };
 
-/// Registers as CORE.DEBUG only while that slot is empty: the first one ever created wins.
+/// Registers as CORE.DEBUG only while that slot is empty: the first one its engine ever made wins.
 class Debugger : public engine::Component {
   ENGINE_COMPONENT(Debugger)
  public:
   void on_create() override {
-    if (!CORE::DEBUG.id().null()) return;
-    CORE::DEBUG = this;
+    auto& slot = decltype(CORE::DEBUG)::of(*engine());
+    if (slot.id().null()) slot = this;
   }
 };
 

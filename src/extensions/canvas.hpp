@@ -5,7 +5,8 @@
 // Supported:
 //   - IsOverUI: a user-interface ray test at the pointer of the current event system
 //     (engine::EventSystem::current()); false when there is none. Each call replaces the two static
-//     working fields with new pointer data and a new hit list.
+//     working fields with new pointer data and a new hit list; each thread has its own (games on
+//     several threads each ask for theirs).
 //   - GetWorldPosition, GetOverlayToWorldPosition, GetScreenPosition: through the main camera of the
 //     element's engine (engine::Camera::main). A user-interface element's position (its object's world
 //     position; on an overlay canvas that is its screen point in pixels) gives the screen point.
@@ -42,8 +43,8 @@ class Canvas {
   [[nodiscard]] static engine::Vec2 GetScreenPosition(const engine::Object& worldElement);
 
   /// Working fields of IsOverUI, replaced on every call: the pointer data and the hits, topmost first.
-  static inline engine::PointerEventData _eventDataCurrentPosition;
-  static inline std::vector<engine::UiRaycastHit> _results;
+  static inline thread_local engine::PointerEventData _eventDataCurrentPosition;
+  static inline thread_local std::vector<engine::UiRaycastHit> _results;
 };
 
 }  // namespace Ravelio::Extentions

@@ -8,6 +8,7 @@
 // or a row template that carries no FinishSlot on its root.
 #include "core/hand.hpp"
 #include "platform/engine.hpp"
+#include "platform/engine_local.hpp"
 
 namespace Ravelio {
 
@@ -16,8 +17,9 @@ class FinishSlotMultiplier : public engine::Component, public Main::IFinishArea 
  public:
   static constexpr int kRowCount = Main::IFinishArea::kRowCount;
 
-  /// The finish area created last; set on creation.
-  static inline engine::Ref<FinishSlotMultiplier> instance;
+  /// The finish area created last in the thread's current engine (see engine_local.hpp); set on
+  /// creation.
+  static inline engine::EngineRef<FinishSlotMultiplier> instance;
 
   engine::Ref<engine::Object> finishSlotParentTemplate;  ///< one row; carries a FinishSlot
   engine::Ref<engine::Object> highScoreTable;            ///< the high-score marker

@@ -47,7 +47,8 @@ bool write_all(int fd, std::string_view text) {
 
 /// A name for a temporary file beside `file` that no other writer picks: "<name>.<random>.tmp".
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-  static std::mt19937_64 pick{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+  // One generator per thread: games on several threads write files at once.
+  thread_local std::mt19937_64 pick{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(pick()));
   auto temp = file;

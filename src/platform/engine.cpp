@@ -1,6 +1,7 @@
 #include "platform/engine.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <unordered_map>
 
@@ -17,7 +18,10 @@ constexpr double kTimeEpsilon = 1e-6;
 
 namespace {
 thread_local Engine* t_current = nullptr;
+std::atomic<std::size_t> g_next_local_index{0};
 }  // namespace
+
+std::size_t detail::next_local_index() { return g_next_local_index.fetch_add(1, std::memory_order_relaxed); }
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), resources_(config_.assets_dir) {

@@ -97,6 +97,22 @@ constexpr std::uint8_t service_phases() {
     bits |= bit(ServicePhase::BeforeSceneUnload);
   return bits;
 }
+
+// Values an engine keeps for code that names them statically (see Engine::local): each key type
+// gets a small index, the same in every engine, on first use.
+struct LocalValueBase {
+  virtual ~LocalValueBase() = default;
+};
+template <class T>
+struct LocalValue final : LocalValueBase {
+  T value{};
+};
+[[nodiscard]] std::size_t next_local_index();
+template <class Key, class T>
+std::size_t local_index() {
+  static const std::size_t index = next_local_index();
+  return index;
+}
 }  // namespace detail
 
 struct EngineConfig {
@@ -126,6 +142,17 @@ class Engine {
   /// The world id in the handles of this engine's objects and components.
   [[nodiscard]] std::uint32_t world() const { return slots_.world(); }
   [[nodiscard]] random::Source& random_source() { return random_; }
+  /// The value of type T that this engine keeps under the key type `Key`: value-initialised on first
+  /// use, destroyed with the engine after its scene. It is how state that code names statically
+  /// (a registry slot, a single instance of a kind) stays per engine; see engine_local.hpp.
+  template <class T, class Key = T>
+  [[nodiscard]] T& local() {
+    const std::size_t index = detail::local_index<Key, T>();
+    if (index >= locals_.size()) locals_.resize(index + 1);
+    auto& slot = locals_[index];
+    if (!slot) slot = std::make_unique<detail::LocalValue<T>>();
+    return static_cast<detail::LocalValue<T>&>(*slot).value;
+  }
 
   // --- frame loop -------------------------------------------------------------------------
   /// Runs one frame of `dt` real seconds (scaled by the time scale for game time).
@@ -312,6 +339,8 @@ class Engine {
   detail::SlotPool slots_{this};
   EngineConfig config_;
   random::Source random_;
+  // After slots_: the values may hold handles; destroyed once the scene's teardown has run.
+  std::vector<std::unique_ptr<detail::LocalValueBase>> locals_;
   Time time_;
   bool ticking_ = false;
   double physics_accumulator_ = 0;

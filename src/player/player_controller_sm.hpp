@@ -21,6 +21,7 @@
 #include "core/hand.hpp"
 #include "platform/animation.hpp"
 #include "platform/engine.hpp"
+#include "platform/engine_local.hpp"
 #include "platform/render.hpp"
 #include "platform/ui.hpp"
 #include "player/hand_contacts.hpp"
@@ -37,8 +38,9 @@ class HandStoneController;
 class PlayerControllerSM : public Tools::States::StateMachine, public Main::IHand {
   ENGINE_COMPONENT(PlayerControllerSM)
  public:
-  /// The scene's controller; set on creation.
-  static inline engine::Ref<PlayerControllerSM> instance;
+  /// The scene's controller (that of the thread's current engine; see engine_local.hpp); set on
+  /// creation.
+  static inline engine::EngineRef<PlayerControllerSM> instance;
   /// The object layer of the hand's volume: beams and the gates' slide-down leave it out.
   static constexpr int kLayer = Main::IHand::kLayer;
   /// At or below this fire rate the weapon fires continuously: the shooting animation idles and the

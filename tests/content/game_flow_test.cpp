@@ -45,7 +45,6 @@ class GameFlowTest : public GameSceneTest {
     author.write(assets_dir, "Level 0");
     author.write(assets_dir, "Level 1");
   }
-  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
 
   Ravelio::PlayerController::PlayerControllerSM& hand() {
     return *Ravelio::PlayerController::PlayerControllerSM::instance;

@@ -25,7 +25,6 @@ class GameSceneTest : public ::testing::Test {
     auto name = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
     data_dir = testing_support::temp_dir("data-" + name);
     assets_dir = testing_support::temp_dir("assets-" + name);
-    Ravelio::Main::CORE::DEBUG = {};
   }
 
   /// Writes values into the store file before the engine starts (a device with history).

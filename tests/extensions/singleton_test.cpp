@@ -77,4 +77,16 @@ TEST(Singleton, InstanceFromAnEndedEngineIsEmpty) {
   EXPECT_EQ(Registry::Instance.get(), &fresh);
 }
 
+TEST(Singleton, EachEngineHasItsOwnInstance) {
+  engine::Engine a;
+  auto& in_a = a.create_object("a").add_component<Registry>();
+  engine::log::Capture capture;
+  engine::Engine b;
+  auto& in_b = b.create_object("b").add_component<Registry>();
+  EXPECT_TRUE(capture.entries().empty()) << "another engine's instance is no second one";
+  EXPECT_EQ(Registry::Instance.get(), &in_b);
+  a.make_current();
+  EXPECT_EQ(Registry::Instance.get(), &in_a);
+}
+
 }  // namespace

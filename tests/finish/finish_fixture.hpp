@@ -20,11 +20,6 @@ class FinishSceneTest : public GameSceneTest {
  protected:
   using Object = engine::Object;
 
-  void TearDown() override {
-    Ravelio::FinishSlotMultiplier::instance = {};
-    Ravelio::PlayerController::PlayerControllerSM::instance = {};
-  }
-
   /// Runs `frames` frames of kFrame seconds.
   void run(int frames) {
     for (int i = 0; i < frames; ++i) e->tick(kFrame);

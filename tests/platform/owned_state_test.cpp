@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/engine_local.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "platform/tween.hpp"
@@ -124,6 +125,33 @@ TEST(OwnedState, HandlesNameTheirWorldAndDieWithIt) {
   // The template outlived its world: its handle reads gone, and destroying it is safe.
   EXPECT_FALSE(engine::Ref<Object>(tpl.get()).alive());
   tpl.reset();
+}
+
+class Manager : public engine::Component {
+  ENGINE_COMPONENT(Manager)
+};
+struct Registry {
+  static inline engine::EngineRef<Manager, Registry> MANAGER;
+};
+using ManagerSlot = engine::EngineRef<Manager, Registry>;
+
+TEST(OwnedState, AStaticSlotIsKeptPerEngine) {
+  EXPECT_FALSE(Registry::MANAGER) << "no current engine: empty";
+  Engine a;
+  auto& in_a = a.create_object("a").add_component<Manager>();
+  Engine b;  // current now
+  auto& in_b = b.create_object("b").add_component<Manager>();
+  Registry::MANAGER = &in_a;  // lands in a's slot, whichever engine is current
+  EXPECT_FALSE(Registry::MANAGER);
+  Registry::MANAGER = &in_b;
+  EXPECT_EQ(Registry::MANAGER.get(), &in_b);
+  a.tick(kFrame);
+  EXPECT_EQ(Registry::MANAGER.get(), &in_a);
+  EXPECT_EQ(ManagerSlot::of(b).get(), &in_b);
+  a.destroy(in_a.object());
+  a.tick(kFrame);
+  EXPECT_FALSE(Registry::MANAGER) << "reads empty once its component is gone";
+  EXPECT_EQ(ManagerSlot::of(b).get(), &in_b);
 }
 
 TEST(OwnedState, TheEventSystemIsTheCurrentEnginesOwn) {

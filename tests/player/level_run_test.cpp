@@ -20,8 +20,6 @@ namespace content = Ravelio::Content;
 namespace {
 class LevelRun : public HandTest {
  protected:
-  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
-
   /// Writes the test level as "Levels/Level 0" into the assets folder, from the registered templates.
   void write_level() {
     engine::Engine probe(engine::EngineConfig{data_dir, assets_dir, 1});

@@ -28,7 +28,6 @@ using engine::Vec3;
 namespace {
 class RunTest : public HandTest {
  protected:
-  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
   void run() {
     if (!e) load();
     start_run();

@@ -50,7 +50,6 @@ float HandXAfter(PilotStyle style, float seconds, const std::string& name) {
       ++played;
   }
   const float x = Ravelio::PlayerController::PlayerControllerSM::instance->object().position().x;
-  Ravelio::FinishSlotMultiplier::instance = {};
   return x;
 }
 
@@ -226,4 +225,24 @@ TEST(BalanceCommand, PrintsTheTableAndFailsOnAMissedTarget) {
   const Outcome usage = Balance({"--models", "reckless", "--assets-dir", assets.string()});
   EXPECT_EQ(usage.code, 2);
   EXPECT_NE(usage.err.find("unknown model 'reckless'"), std::string::npos) << usage.err;
+}
+
+TEST(BalanceCommand, RunsOnSeveralThreadsGiveWhatOneWorkerGives) {
+  const fs::path dir = testing_support::temp_dir("balance-jobs");
+  const auto run = [&](const std::string& jobs) {
+    std::ostringstream out, err;
+    const fs::path json = dir / ("jobs-" + jobs + ".json");
+    const int code = ravelio::Run({"ravelio", "balance", "--jobs", jobs, "--levels", "2", "--seeds", "2", "--models",
+                                   "strong", "random", "--economies", "buy-claim", "--assets-dir", kAssets.string(),
+                                   "--json", json.string()},
+                                  out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    std::ifstream in(json, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return out.str() + text.str();
+  };
+  const std::string one = run("1");
+  EXPECT_NE(one.find("    2 random"), std::string::npos) << one;
+  EXPECT_EQ(run("3"), one);
 }

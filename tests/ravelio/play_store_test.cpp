@@ -39,7 +39,6 @@ class PlayFiles : public ::testing::Test {
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     data = root / "data";
   }
-  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
 
   std::vector<std::string> play_args(std::vector<std::string> more) const {
     std::vector<std::string> args = {"ravelio",     "play",         "--json",       "--data-dir",

@@ -47,7 +47,6 @@ class Play : public ::testing::Test {
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     data = root / "data";
   }
-  void TearDown() override { Ravelio::FinishSlotMultiplier::instance = {}; }
 
   Result run(std::vector<std::string> args) {
     args.insert(args.begin(), "ravelio");
