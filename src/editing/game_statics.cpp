@@ -2,27 +2,9 @@
 
 namespace Ravelio::Editing {
 
-GameStatics GameStatics::Current() {
-  using Main::CORE;
-  return {engine::Engine::current(),
-          CORE::SDK,  CORE::FX,   CORE::UI,
-          CORE::DATA, CORE::DEBUG, CORE::LEVELMANAGER,
-          CORE::HAND, CORE::FINISH, PlayerController::PlayerControllerSM::instance,
-          FinishSlotMultiplier::instance};
-}
+GameStatics GameStatics::Current() { return {engine::Engine::current()}; }
 
 void GameStatics::Apply() const {
-  using Main::CORE;
-  CORE::SDK = sdk;
-  CORE::FX = fx;
-  CORE::UI = ui;
-  CORE::DATA = data;
-  CORE::DEBUG = debug;
-  CORE::LEVELMANAGER = levelManager;
-  CORE::HAND = hand;
-  CORE::FINISH = finish;
-  PlayerController::PlayerControllerSM::instance = handInstance;
-  FinishSlotMultiplier::instance = finishInstance;
   if (engine) engine->make_current();
 }
 

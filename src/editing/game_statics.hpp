@@ -1,42 +1,31 @@
 #pragma once
-// GameStatics: the game's process-wide slots (the CORE registry, the hand's and the finish area's
-// instances) and the thread's current engine, as one value that can be put aside and put back.
+// GameStatics: which engine is the thread's current one, as a value that can be put aside and put
+// back.
 //
-// A scene's managers register themselves in these slots when they are made, so a second engine in
-// the same process (a level check, a play-test, a scoring run beside the player's own game) takes
-// the slots over. The editor's engines run inside a StaticsScope: it puts the slots of the engine
-// in play aside, lets the editor's engine use its own, and puts the first ones back at its end.
-#include "core/core.hpp"
+// The game's slots (the CORE registry, the hand's and the finish area's instances) are kept per
+// engine and read through the thread's current engine, so a second engine in the same process (a
+// level check, a play-test, a scoring run beside the player's own game) has slots of its own. What
+// a second engine does take over is being current: an engine becomes current when it builds or
+// ticks a scene. The editor's engines run inside a StaticsScope, which makes their engine current
+// for the scope's life and puts the player's engine back at its end.
 #include "platform/engine.hpp"
-#include "finish/finish_slot_multiplier.hpp"
-#include "player/player_controller_sm.hpp"
 
 namespace Ravelio::Editing {
 
 struct GameStatics {
   engine::Engine* engine = nullptr;  ///< the thread's current engine (left as it is when null)
-  engine::Ref<Main::SDK> sdk;
-  engine::Ref<Main::FXManager> fx;
-  engine::Ref<Main::UIManager> ui;
-  engine::Ref<Main::GameData> data;
-  engine::Ref<Main::Debugger> debug;
-  engine::Ref<Main::LevelManager> levelManager;
-  Main::InterfaceSlot<Main::IHand> hand;
-  Main::InterfaceSlot<Main::IFinishArea> finish;
-  engine::Ref<PlayerController::PlayerControllerSM> handInstance;
-  engine::Ref<FinishSlotMultiplier> finishInstance;
 
-  /// The slots as they are now.
+  /// The current engine.
   [[nodiscard]] static GameStatics Current();
-  /// Empty slots (an engine that has not built a scene yet).
+  /// No engine (an engine that has not built a scene yet becomes current when it does).
   [[nodiscard]] static GameStatics Empty() { return {}; }
-  /// Writes these into the process-wide slots and makes `engine` current. The engine must be alive.
+  /// Makes `engine` current, when set. The engine must be alive.
   void Apply() const;
 };
 
-/// Puts the current slots aside and applies `own` for the scope's life; at its end `own` takes the
-/// slots as the scope leaves them (so the editor's engine finds its managers next time) and the slots
-/// put aside come back. Scopes nest.
+/// Puts the current engine aside and applies `own` for the scope's life; at its end `own` takes the
+/// engine that is current then (so the editor's engine is found next time) and the one put aside
+/// comes back. Scopes nest.
 class StaticsScope {
  public:
   explicit StaticsScope(GameStatics& own) : own_(own), saved_(GameStatics::Current()) { own_.Apply(); }

@@ -20,7 +20,7 @@ Workbench::Workbench(std::filesystem::path assets_dir)
 }
 
 Workbench::~Workbench() {
-  // The scene's objects leave their slots empty as they go; the slots lent out are not ours to clear.
+  // The engine is current while it goes, and the caller's engine comes back after.
   GameStatics saved = GameStatics::Current();
   if (saved.engine == engine_.get()) saved.engine = nullptr;  // it goes now
   statics_.Apply();

@@ -3,9 +3,9 @@
 // save, palette and score): the game registered over a scratch data folder of its own, its scene built with no
 // level, and a parent object under which level objects are made and taken away again.
 //
-// It keeps its own game statics (game_statics.hpp): every use runs inside Use(), which lends the
-// process-wide slots to the workbench's scene and gives them back after, so a workbench lives beside
-// the player's game in one process without touching it. Its log entries go to the caller's log.
+// Its engine keeps the game's slots of its own; every use runs inside Use(), which makes the
+// workbench's engine current and puts the caller's back after (game_statics.hpp), so a workbench
+// lives beside the player's game in one process without touching it. Its log entries go to the caller's log.
 // Frame thread only; one Use() at a time.
 #include <filesystem>
 #include <memory>
