@@ -1,7 +1,7 @@
 #include "track/sink_once_passed.hpp"
 
 #include "platform/tween.hpp"
-#include "player/player_controller_sm.hpp"
+#include "track/hand_link.hpp"
 
 namespace Ravelio {
 
@@ -11,10 +11,10 @@ constexpr float kLeftScale = 0.05f;  // of its own scale: out of sight, never a 
 
 void SinkOncePassed::on_update() {
   if (sunk_) return;
-  const auto* hand = PlayerController::PlayerControllerSM::instance.get();
+  const engine::Object* hand = Track::HandObject();
   if (!hand) return;
   const engine::Vec3 at = object().position();
-  const float z = hand->object().position().z;
+  const float z = hand->position().z;
   // Passed means the hand came from before it: an object that starts behind the hand stays.
   if (z < at.z) ahead_ = true;
   if (!ahead_ || z < at.z + behind) return;

@@ -11,6 +11,7 @@
 import createRavelio from 'ravelio-module';
 import { startEditor } from './editor/editor.js';
 import { Effects } from './effects.js';
+import { GameClock, playFrames } from './game_clock.js';
 import { Hud } from './hud.js';
 import { Interface } from './interface.js';
 import { checkLayout, sections, TEXT_SEPARATOR } from './layout.js';
@@ -19,9 +20,6 @@ import { Storage } from './storage.js';
 import { World } from './world.js';
 
 const States = { Win: 3, Fail: 4 };
-const STEP_MS = 1000 / 60;
-const STEP_TOLERANCE_MS = 1;
-const MAX_STEPS = 4;
 const TOP_BAR_PX = 60;  // the page's top bar: world labels keep clear of it
 
 const params = new URLSearchParams(location.search);
@@ -150,28 +148,11 @@ async function boot() {
     p.hud = t2 - t1;
     p.interface = t3 - t2;
   };
-  // Plays n frames of 1/60 s, the pointer's events of the time spread over them.
-  // While the interface waits (a claimed wheel seen stopping, an ad), the game's frames wait too.
-  const play = (n) => {
-    let waited = 0;
-    for (; waited < n && ui.waiting; ++waited) ui.waited();
-    const m = n - waited;
-    for (let i = 0; i < m; ++i) {
-      input.feed(i, m);
-      M.tick();
-    }
-    input.done(m);
-    if (n > 0) M.buildView();
-  };
-  // The fixed-step clock: the game always advances in frames of 1/60 s, whatever the display's rate:
-  // several per drawn frame on a slow display, none on a fast one, and at most MAX_STEPS to catch up
-  // (a tab back from the background resumes where it was).
-  let owed = 0;
+  const play = (n) => playFrames(M, ui, input, n);
+  // The fixed-step clock (game_clock.js).
+  const clock = new GameClock();
   const drawnFrame = (ms) => {
-    owed += Math.min(Math.max(ms, 0), 250);
-    let n = Math.floor((owed + STEP_TOLERANCE_MS) / STEP_MS);  // a display's jitter is no missed frame
-    owed -= n * STEP_MS;
-    if (n > MAX_STEPS) { n = MAX_STEPS; owed = 0; }
+    const n = clock.advance(ms);
     play(n * speed);
     draw(ms / 1000);
     api.frames += n * speed;

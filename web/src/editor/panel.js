@@ -30,7 +30,11 @@ export class Panel {
     el(head, 'h2', '', item?.label ?? record.Object);
     const close = el(head, 'button', 'close', '×');
     close.title = 'Close (Esc)';
-    close.addEventListener('click', () => this.doc.select(-1));
+    // On the finger's lift as well as on a click: a touch that follows a drag on the track does not
+    // always become a click.
+    const deselect = () => this.doc.select(-1);
+    close.addEventListener('pointerup', deselect);
+    close.addEventListener('click', deselect);
     el(this.root, 'div', 'template', `${record.Object} · object ${index + 1} of ${this.doc.records.length}`);
     this.fault = el(this.root, 'div', 'fault');
     this.fault.setAttribute('role', 'alert');

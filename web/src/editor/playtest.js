@@ -4,6 +4,7 @@
 // level in an engine of its own, so the player's saved progress is not touched. The editor waits
 // underneath, as it was left.
 import { Effects } from '../effects.js';
+import { GameClock, playFrames } from '../game_clock.js';
 import { Hud } from '../hud.js';
 import { Interface } from '../interface.js';
 import { sections, TEXT_SEPARATOR } from '../layout.js';
@@ -11,8 +12,6 @@ import { bindPointer, PointerQueue } from '../pointer.js';
 import { World } from '../world.js';
 
 const States = { Win: 3, Fail: 4 };
-const STEP_MS = 1000 / 60;
-const MAX_STEPS = 4;
 const TOP_BAR_PX = 60;
 
 export class PlayTest {
@@ -66,18 +65,14 @@ export class PlayTest {
     this.resize();
     this.play(1);
     this.draw(1 / 60);
-    this.owed = 0;
+    const clock = new GameClock();
     let last = performance.now();
     const loop = (now) => {
       if (!this.running) return;
       this.frame = requestAnimationFrame(loop);
       const ms = Math.min(Math.max(now - last, 0), 250);
       last = now;
-      this.owed += ms;
-      let n = Math.floor((this.owed + 1) / STEP_MS);
-      this.owed -= n * STEP_MS;
-      if (n > MAX_STEPS) { n = MAX_STEPS; this.owed = 0; }
-      this.play(n * this.speed);
+      this.play(clock.advance(ms) * this.speed);
       this.draw(ms / 1000);
     };
     this.frame = requestAnimationFrame(loop);
@@ -93,15 +88,7 @@ export class PlayTest {
 
   play(n) {
     const { M, ui, input } = this;
-    let waited = 0;
-    for (; waited < n && ui.waiting; ++waited) ui.waited();
-    const m = n - waited;
-    for (let i = 0; i < m; ++i) {
-      input.feed(i, m);
-      M.tick();
-    }
-    input.done(m);
-    if (n > 0) M.buildView();
+    playFrames(M, ui, input, n);
     if (this.ended || n === 0) return;
     const test = JSON.parse(M.status()).playTest;
     if (test?.finished) {
