@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "float_tweens.hpp"
 #include "platform/tween.hpp"
 
 using namespace engine;
@@ -16,11 +17,7 @@ constexpr int kTweens = 10000;
 // --benchmark_repetitions=10 and read the "_min" rows.
 double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-class Gauge : public Component {
-  ENGINE_COMPONENT(Gauge)
- public:
-  float value = 0;
-};
+using bench_scenes::Gauge;
 
 // Runs the tween phase once per iteration; reports time per tween and allocations per frame.
 template <class Body>
@@ -45,15 +42,7 @@ void run_frames(benchmark::State& state, Tweens& tw, int tweens_per_frame, Body&
 void BM_FloatTweens(benchmark::State& state) {
   Engine e;
   Tweens& tw = tweens(e);
-  std::vector<Gauge*> gauges;
-  for (int i = 0; i < kTweens / 10; ++i) {
-    Object& o = e.create_object("o");
-    for (int k = 0; k < 10; ++k) gauges.push_back(&o.add_component<Gauge>());
-  }
-  for (Gauge* g : gauges)
-    tw.to(
-          *g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 1.5f)
-        .set_loops(kEndless, LoopType::Yoyo);
+  bench_scenes::endless_float_tweens(e, kTweens);
   run_frames(state, tw, kTweens, [] {});
 }
 BENCHMARK(BM_FloatTweens)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);

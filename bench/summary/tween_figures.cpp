@@ -1,6 +1,7 @@
 // Float tweens of component values against a plain loop that eases the same values.
 #include <vector>
 
+#include "bench/float_tweens.hpp"
 #include "figures.hpp"
 #include "platform/engine.hpp"
 #include "platform/tween.hpp"
@@ -12,24 +13,12 @@ namespace {
 constexpr int kTweens = 10000;
 constexpr float kFrame = 0.02f;
 
-class Gauge : public Component {
-  ENGINE_COMPONENT(Gauge)
- public:
-  float value = 0;
-};
+using bench_scenes::Gauge;
 
 RAVELIO_FIGURE(40, "float tween, per frame") {
   Engine e;
   Tweens& tw = tweens(e);
-  std::vector<Gauge*> gauges;
-  for (int i = 0; i < kTweens / 10; ++i) {
-    Object& o = e.create_object("o");
-    for (int k = 0; k < 10; ++k) gauges.push_back(&o.add_component<Gauge>());
-  }
-  for (Gauge* g : gauges)
-    tw.to(
-          *g, [](Gauge& x) { return x.value; }, [](Gauge& x, float v) { x.value = v; }, 1.0f, 1.5f)
-        .set_loops(kEndless, LoopType::Yoyo);
+  const std::vector<Gauge*> gauges = bench_scenes::endless_float_tweens(e, kTweens);
   tw.tween_phase(kFrame);
 
   // The plain loop: the same gauges, eased from 0 to 1 and back over 1.5 s.
