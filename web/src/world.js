@@ -99,7 +99,7 @@ class Batch {
   /** `striped`: the batch's shapes are textured and take their offsets from the view (see solid). */
   constructor(scene, geometry, material, striped = false) {
     this.scene = scene; this.material = material; this.offsets = striped;
-    this.geometry = geometry.clone();  // the instances' offsets are an attribute of its own
+    this.geometry = sharing(geometry);  // the instances' offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
   }
   reserve(n) {
@@ -182,6 +182,15 @@ class Batch {
   }
 }
 
+// A geometry of its own over the same vertices: the batches of a shape share its buffers (uploaded
+// once) and each adds its own per-instance attributes.
+function sharing(geometry) {
+  const own = new BufferGeometry();
+  own.setIndex(geometry.getIndex());
+  for (const [name, attribute] of Object.entries(geometry.attributes)) own.setAttribute(name, attribute);
+  return own;
+}
+
 // Marks `count` values of `attribute` from `start` for upload: only they go to the GPU.
 function mark(attribute, start, count) {
   attribute.addUpdateRange(start, count);
@@ -218,9 +227,8 @@ export class World {
     this.solid = solid();
     // The game draws its track's strips but no land: a wide ground under the track, kept under the
     // camera, so that the hand and the pieces stand on something.
-    const land = new PlaneGeometry(600, 600);
-    land.rotateX(-Math.PI / 2);
-    this.ground = single(land, this.solid, 1, new Color(GROUND));
+    this.ground = single(new PlaneGeometry(600, 600), this.solid, 1, new Color(GROUND));
+    this.ground.rotation.x = -Math.PI / 2;
     this.ground.position.y = -0.02;
     this.ground.visible = ground;
     this.scene.add(this.ground);
