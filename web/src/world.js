@@ -303,14 +303,17 @@ export class World {
   }
 
   /**
-   * Draws the first frame's materials once, with nothing on screen but the sky and the ground: the
-   * GPU process makes their draw states (in a software renderer the costliest part of a first
-   * frame) while the page starts the game. Call it after `prepare` and `resize`.
+   * Draws the first frame's materials once, with nothing on screen but the sky: the GPU process
+   * makes their draw states (in a software renderer, about as dear as the program) while the page
+   * starts the game. Call it after `prepare` and `resize`.
    */
   warmUp() {
+    const ground = this.ground.visible;
+    this.ground.visible = this.dashes.visible = false;  // they draw with the shapes' draw state
     for (const batch of this.firstBatches) batch.show(1);
     this.renderer.render(this.scene, this.perspective);
     for (const batch of this.firstBatches) batch.show(0);
+    this.ground.visible = this.dashes.visible = ground;
     this.renderer.getContext().flush();
   }
 
