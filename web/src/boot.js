@@ -12,5 +12,6 @@ const game = document.getElementById('game');
 const editing = new URLSearchParams(location.search).has('editor');
 window.RAVELIO_BOOT = {
   compiled,
-  context: editing ? null : createContext(document.getElementById('view'), game.clientWidth, game.clientHeight),
+  context: editing ? null
+    : createContext(document.getElementById('view'), Math.max(game.clientWidth, 1), Math.max(game.clientHeight, 1)),
 };
