@@ -1,7 +1,6 @@
 #include "progression/handle.hpp"
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "core/fx_manager.hpp"
@@ -9,12 +8,35 @@
 
 namespace Ravelio::Tools::SpinWheel {
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of a match of [0-9]*\.?[0-9]+ starting at `at`, or npos. As the pattern's backtracking
+// gives: the digits, then a point with the digits after it when at least one follows, else the
+// digits alone (a trailing point is left out).
+std::size_t number_end(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  if (i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1])) {
+    i += 2;
+    while (i < text.size() && is_digit(text[i])) ++i;
+    return i;
+  }
+  return i > at ? i : std::string_view::npos;
+}
+
+}  // namespace
+
+// The leftmost match of ([-+]?[0-9]*\.?[0-9]+), scanned by hand: a std::regex costs milliseconds to
+// build in the browser build, on the game's start.
 std::optional<float> Handle::NameNumber(std::string_view name) {
-  static const std::regex pattern("([-+]?[0-9]*\\.?[0-9]+)");
-  std::string text(name);
-  std::smatch match;
-  if (!std::regex_search(text, match, pattern)) return std::nullopt;
-  return engine::text::parse_float(match[1].str(), '.');
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const bool sign = name[at] == '-' || name[at] == '+';
+    const std::size_t end = number_end(name, sign ? at + 1 : at);
+    if (end != std::string_view::npos) return engine::text::parse_float(name.substr(at, end - at), '.');
+  }
+  return std::nullopt;
 }
 
 std::optional<float> Handle::SliceMultiplier(std::string_view name) {

@@ -132,7 +132,11 @@ TEST(WheelSlices, TheMultiplierIsTheFirstNumberInTheNameAndAboveZero) {
       {"x0", std::nullopt}, {"-0.5x", std::nullopt}, {"Jackpot", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Handle::SliceMultiplier(c.name), c.multiplier) << c.name;
-  EXPECT_EQ(Handle::NameNumber("Slice-2"), -2.0f);  // what the pattern itself reads
+  // What the pattern itself reads: a sign only right before the number, a trailing point left out.
+  const std::pair<const char*, std::optional<float>> numbers[] = {
+      {"Slice-2", -2.0f}, {"x-.5", -0.5f}, {"+-3", -3.0f}, {"x2.", 2.0f}, {"a.b7.25c", 7.25f}, {"-x", std::nullopt},
+  };
+  for (const auto& [name, number] : numbers) EXPECT_EQ(Handle::NameNumber(name), number) << name;
   engine::text::set_decimal_separator(',');
   EXPECT_EQ(Handle::SliceMultiplier("x1.5"), 1.5f);  // the device's number format plays no part
   engine::text::set_decimal_separator('.');
