@@ -273,7 +273,8 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
 }
 
 namespace {
-// Every template and resource loader of the game, then the level templates built from them.
+// Every template and resource loader of the game, then the level templates built from them, read
+// when first used (the shipped level order plays level files: a game's start reads none of them).
 void RegisterContent(engine::Engine& e) {
   engine::Resources& r = e.resources();
   Tools::LevelEditor::register_level_data_loader(r);
@@ -286,7 +287,7 @@ void RegisterContent(engine::Engine& e) {
   RegisterObstacleTemplates(r);
   RegisterUpgradeShop(r);
   RegisterSpinWheel(r);
-  RegisterLevelTemplates(r);
+  r.defer_templates(kLevelTemplateFolder, RegisterLevelTemplates);
 }
 
 void RegisterScene(engine::Engine& e, const LevelSource& source, const SceneOptions& options) {

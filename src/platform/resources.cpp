@@ -24,28 +24,52 @@ bool Resources::under(std::string_view path, std::string_view folder) {
 }
 
 Object& Resources::add_template(std::string path, std::unique_ptr<Object> root) {
+  if (!deferred_.empty()) make_deferred([&](std::string_view folder) { return under(path, folder); });
   Object& ref = *root;
   templates_[std::move(path)] = std::move(root);
   return ref;
 }
 
 Object* Resources::load_template(std::string_view path) const {
+  if (!deferred_.empty()) make_deferred([&](std::string_view folder) { return under(path, folder); });
   auto it = templates_.find(path);
   return it == templates_.end() ? nullptr : it->second.get();
 }
 
 std::vector<Object*> Resources::load_all_templates(std::string_view folder) const {
   std::vector<Object*> out;
-  for (auto& [path, root] : templates_)
-    if (under(path, folder)) out.push_back(root.get());
+  for (const std::string& path : template_paths(folder)) out.push_back(templates_.find(path)->second.get());
   return out;
 }
 
 std::vector<std::string> Resources::template_paths(std::string_view folder) const {
+  // A deferred folder inside the one listed, the same one, or one holding it.
+  if (!deferred_.empty())
+    make_deferred([&](std::string_view deferred) {
+      return under(std::string(deferred) + "/", folder) || under(folder, deferred);
+    });
   std::vector<std::string> out;
   for (auto& [path, root] : templates_)
     if (under(path, folder)) out.push_back(path);
   return out;
+}
+
+void Resources::defer_templates(std::string folder, std::function<void(Resources&)> make) {
+  deferred_.push_back({std::move(folder), std::move(make)});
+}
+
+void Resources::make_deferred(const std::function<bool(std::string_view folder)>& wanted) const {
+  for (std::size_t i = 0; i < deferred_.size();) {
+    if (!wanted(deferred_[i].folder)) {
+      ++i;
+      continue;
+    }
+    auto make = std::move(deferred_[i].make);
+    deferred_.erase(deferred_.begin() + static_cast<std::ptrdiff_t>(i));
+    // Resources are only ever const through the accessors above: the object itself is not.
+    make(const_cast<Resources&>(*this));
+    i = 0;  // the maker may have looked up (and so made) others
+  }
 }
 
 std::filesystem::path Resources::file(std::string_view path, std::string_view extension) const {

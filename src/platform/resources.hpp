@@ -44,6 +44,10 @@ class Resources {
   [[nodiscard]] std::vector<Object*> load_all_templates(std::string_view folder) const;
   /// The paths of those templates, in the same order.
   [[nodiscard]] std::vector<std::string> template_paths(std::string_view folder) const;
+  /// Templates under `folder` that `make` registers (with add_template) when first needed: the
+  /// first look-up, listing or addition of a template there, or a listing of a folder that holds
+  /// it, runs `make` once, before it answers. A start then pays only for the templates it uses.
+  void defer_templates(std::string folder, std::function<void(Resources&)> make);
 
   // --- data assets ------------------------------------------------------------------------
   /// Registers an in-memory asset of kind T under `path`.
@@ -91,7 +95,16 @@ class Resources {
   [[nodiscard]] std::vector<std::string> list(std::type_index kind, std::string_view folder) const;
 
   std::filesystem::path assets_dir_;
+  /// Runs the deferred makers whose templates `wanted` selects; a maker is taken out before it runs.
+  void make_deferred(const std::function<bool(std::string_view folder)>& wanted) const;
+
   std::map<std::string, std::unique_ptr<Object>, std::less<>> templates_;
+  struct Deferred {
+    std::string folder;
+    std::function<void(Resources&)> make;
+  };
+  // Looking a template up is const to callers; making a deferred folder's templates is not.
+  mutable std::vector<Deferred> deferred_;
   std::map<std::type_index, std::map<std::string, std::shared_ptr<Asset>, std::less<>>> assets_;
   std::map<std::type_index, Loader> loaders_;
 };

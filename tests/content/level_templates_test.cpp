@@ -179,11 +179,12 @@ TEST_F(LevelTemplates, AFaultyTemplateFileIsNamedWithFileRecordAndField) {
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
   }
-  // Registration leaves a bad file out, says so, and keeps the good ones.
+  // Registration, which the game defers to the first look-up, leaves a bad file out, says so, and
+  // keeps the good ones.
   write_template("Bad", R"({"pieces": [{"Object": "Templates/NoSuchThing"}]})");
   write_template("Good", R"({"pieces": [{"Object": "Templates/Money"}]})");
   log.clear();
-  content::RegisterLevelTemplates(engine.resources());
+  (void)engine.resources().template_paths(content::kLevelTemplateFolder);
   EXPECT_EQ(log.count(engine::log::Level::Error), 1u);
   EXPECT_EQ(engine.resources().load_template("LevelTemplates/Bad"), nullptr);
   ASSERT_NE(engine.resources().load_template("LevelTemplates/Good"), nullptr);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string_view>
 
 #include "platform/log.hpp"
 #include "platform/object.hpp"
@@ -29,6 +31,43 @@ TEST(Resources, TemplatesByPathAndFolder) {
   EXPECT_EQ(r.load_template("Levels/Level 7"), nullptr);
   EXPECT_EQ(r.load_all_templates("Levels").size(), 3u);  // not "LevelsOld"
   EXPECT_EQ(r.load_all_templates("").size(), 4u);
+}
+
+TEST(Resources, DeferredTemplatesAreMadeOnceWhenTheirFolderIsFirstUsed) {
+  struct Case {
+    const char* use;
+    std::function<void(Resources&)> first;
+    bool made;
+  };
+  const Case cases[] = {
+      {"a look-up inside", [](Resources& r) { EXPECT_NE(r.load_template("Levels/Level 0"), nullptr); }, true},
+      {"a listing of it", [](Resources& r) { EXPECT_EQ(r.template_paths("Levels").size(), 2u); }, true},
+      {"a listing of all", [](Resources& r) { EXPECT_EQ(r.load_all_templates("").size(), 3u); }, true},
+      {"a listing inside", [](Resources& r) { EXPECT_EQ(r.template_paths("Levels/Sub").size(), 0u); }, true},
+      {"an addition inside", [](Resources& r) { r.add_template("Levels/Level 1", Object::make_template("mine")); }, true},
+      {"a look-up elsewhere", [](Resources& r) { EXPECT_NE(r.load_template("Tracks/Gate"), nullptr); }, false},
+      {"a folder sharing its start", [](Resources& r) { EXPECT_EQ(r.template_paths("Level").size(), 0u); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.use);
+    Resources r;
+    r.add_template("Tracks/Gate", Object::make_template("Gate"));
+    int made = 0;
+    r.defer_templates("Levels", [&made](Resources& res) {
+      ++made;
+      EXPECT_NE(res.load_template("Tracks/Gate"), nullptr);  // a maker reads the templates made before it
+      res.add_template("Levels/Level 0", Object::make_template("Level 0"));
+      res.add_template("Levels/Level 1", Object::make_template("Level 1"));
+    });
+    c.first(r);
+    EXPECT_EQ(made, c.made ? 1 : 0);
+    // Made at most once, and before an addition, which then replaces what it made.
+    EXPECT_EQ(r.template_paths("Levels").size(), 2u);
+    EXPECT_EQ(made, 1);
+    if (std::string_view(c.use) == "an addition inside") {
+      EXPECT_EQ(r.load_template("Levels/Level 1")->name(), "mine");
+    }
+  }
 }
 
 TEST(Resources, AssetsFromMemoryAndFiles) {
