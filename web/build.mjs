@@ -38,11 +38,13 @@ writeFileSync(join(outDir, 'index.html'), html.replace('<!--APP-->', () =>
 copyFileSync(join(moduleDir, 'ravelio.wasm'), join(outDir, 'ravelio.wasm'));
 
 if (single) {
+  // The module, gzipped, in base64, in a script element of a type the browser does not run: the HTML
+  // parser passes over it, where a JavaScript string of its size would be parsed on the main thread.
   const wasm = gzipSync(readFileSync(join(moduleDir, 'ravelio.wasm')), { level: 9 }).toString('base64');
   // Inline scripts end at the first "</script": keep the bundle from containing one.
   const inline = app.replace(/<\/script/gi, '<\\/script');
   const page = html.replace('<!--APP-->', () =>
-    `<script>window.RAVELIO_WASM_GZ="${wasm}";</script>\n${boot}\n<script type="module">${inline}</script>`);
+    `<script type="application/gzip" id="ravelio-wasm">${wasm}</script>\n${boot}\n<script type="module">${inline}</script>`);
   writeFileSync(join(outDir, 'ravelio.html'), page);
   console.log(`one-file export: ${join(outDir, 'ravelio.html')} (${(Buffer.byteLength(page) / 1024).toFixed(0)} KB)`);
 }

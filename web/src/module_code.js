@@ -1,7 +1,8 @@
 // The game module's code, compiled off the main thread while it downloads (or, in the one-file
 // export, while it inflates from the page itself).
 export function compileModule() {
-  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped, in base64
+  // The one-file build inlines the module, gzipped, in base64 (build.mjs).
+  const packed = document.getElementById('ravelio-wasm')?.text;
   const response = packed
     ? fetch('data:application/octet-stream;base64,' + packed).then((r) => new Response(
       r.body.pipeThrough(new DecompressionStream('gzip')), { headers: { 'content-type': 'application/wasm' } }))
