@@ -7,7 +7,7 @@ import {
   Matrix4, Mesh, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
   PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector3, WebGLRenderer,
 } from 'three';
-import { BURST, LABEL, Look, Primitive } from './layout.js';
+import { BURST, CAMERA, LABEL, Look, Primitive } from './layout.js';
 
 // Colours arrive as the game authored them: shown as they are, without colour management.
 ColorManagement.enabled = false;
@@ -105,19 +105,24 @@ class Batch {
     // Runs of changed instances [lo, hi); runs closer than RUN_GAP go up as one.
     let lo = -1, hi = -1;
     const ma = m.array, ca = c.array;
+    if (this.placed === undefined || this.placed.length !== ma.length) this.placed = new Float32Array(ma.length).fill(NaN);
+    const placed = this.placed;  // the matrices as the view gave them, before any flip below
     for (let i = 0; i < n; ++i) {
       const at = matrices + 16 * i, to = 16 * i;
-      // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
-      // faces wind the other way and are culled. Every primitive is symmetric across its own x, so
-      // flipping that axis back draws the same shape the right way out.
-      const det = v[at] * (v[at + 5] * v[at + 10] - v[at + 6] * v[at + 9]) -
-                  v[at + 4] * (v[at + 1] * v[at + 10] - v[at + 2] * v[at + 9]) +
-                  v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
-      const flip = det < 0 ? -1 : 1;
       let differs = false;
-      for (let j = 0; j < 16; ++j) {
-        const x = j < 3 ? flip * v[at + j] : v[at + j];
-        if (ma[to + j] !== x) { ma[to + j] = x; differs = true; }
+      for (let j = 0; j < 16; ++j) if (placed[to + j] !== v[at + j]) { differs = true; break; }
+      if (differs) {
+        // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
+        // faces wind the other way and are culled. Every primitive is symmetric across its own x,
+        // so flipping that axis back draws the same shape the right way out.
+        const det = v[at] * (v[at + 5] * v[at + 10] - v[at + 6] * v[at + 9]) -
+                    v[at + 4] * (v[at + 1] * v[at + 10] - v[at + 2] * v[at + 9]) +
+                    v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
+        const flip = det < 0 ? -1 : 1;
+        for (let j = 0; j < 16; ++j) {
+          placed[to + j] = v[at + j];
+          ma[to + j] = j < 3 ? flip * v[at + j] : v[at + j];
+        }
       }
       const from = colors + 4 * i, k = 3 * i;
       if (ca[k] !== v[from] || ca[k + 1] !== v[from + 1] || ca[k + 2] !== v[from + 2]) {
@@ -210,6 +215,10 @@ export class World {
     this.dashes = laneDashes();
     this.dashes.visible = ground;
     this.scene.add(this.dashes);
+    // Nothing in the scene moves but the ground and the dashes, which are placed again when they
+    // do: the renderer does not walk the scene's matrices each frame.
+    this.scene.matrixWorldAutoUpdate = false;
+    this.scene.updateMatrixWorld();
     this.confetti = new Batch(this.scene, new PlaneGeometry(0.24, 0.15), new MeshBasicMaterial({ side: DoubleSide }));
     this.confettiAge = Infinity;
     this.coins = ground;  // the game's page sends the coins of a gold burst to the purse
@@ -241,9 +250,16 @@ export class World {
   draw(v, s, texts, dt) {
     this.time += dt;
     this.placeCamera(v, s);
-    this.ground.position.x = this.camera.position.x;
-    this.ground.position.z = this.camera.position.z;
-    this.dashes.position.z = Math.round(this.camera.position.z / DASH.period) * DASH.period;
+    if (this.ground.position.x !== this.camera.position.x || this.ground.position.z !== this.camera.position.z) {
+      this.ground.position.x = this.camera.position.x;
+      this.ground.position.z = this.camera.position.z;
+      this.ground.updateMatrixWorld();
+    }
+    const dashesAt = Math.round(this.camera.position.z / DASH.period) * DASH.period;
+    if (this.dashes.position.z !== dashesAt) {
+      this.dashes.position.z = dashesAt;
+      this.dashes.updateMatrixWorld();
+    }
     const frame = ++this.frame;
     for (let k = 0; k < s.bucketCount; ++k) {
       const b = s.buckets[k];
@@ -411,6 +427,7 @@ export class World {
   // out once at the largest size a label takes and then only moved and scaled by its transform: a
   // transform needs no layout, a font size would lay the text out again.
   drawLabels(v, s, texts) {
+    if (this.labelsUnchanged(v, s, texts)) return;
     const cam = this.camera;
     const perPixel = cam.isPerspectiveCamera
       ? this.height / (2 * Math.tan((cam.fov * Math.PI) / 360))
@@ -436,14 +453,16 @@ export class World {
       const text = texts[v[at + 8]] ?? '';
       // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
       // its width is estimated from its longest line, without a layout pass per label.
-      const chars = longestLine(text);
+      const last = el.last;
+      if (last.measured !== text) { last.measured = text; last.chars = longestLine(text); last.lines = lineCount(text); }
+      const chars = last.chars;
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
       if (size < 4) { hide(el); continue; }
       const centre = ((1 - this.a.y) / 2) * this.height;
       if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
       const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
-      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (lineCount(text) * size) / 2;
+      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (last.lines * size) / 2;
       const l = shown[count] ?? (shown[count] = {});
       ++count;
       l.at = at; l.el = el; l.text = text; l.size = size; l.depth = depth; l.x = x; l.y = y; l.culled = false;
@@ -477,6 +496,23 @@ export class World {
       }
     }
     for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
+  }
+
+  // Whether the labels would be drawn as they were last frame: the same camera, labels and texts
+  // on a screen of the same size (the finish's still camera; a panel over the world).
+  labelsUnchanged(v, s, texts) {
+    const from = s.camera, to = s.labels + LABEL * s.labelCount;
+    const n = CAMERA + LABEL * s.labelCount;
+    let last = this.lastLabels;
+    const state = `${this.labelsShown}|${this.width}|${this.height}|${this.topClear}|${s.cameraPresent}`;
+    const same = last !== undefined && last.length === n && this.lastLabelTexts === texts && this.lastLabelState === state;
+    if (last === undefined || last.length !== n) last = this.lastLabels = new Float32Array(n);
+    let differs = !same;
+    for (let i = 0; i < CAMERA; ++i) if (last[i] !== v[from + i]) { last[i] = v[from + i]; differs = true; }
+    for (let i = s.labels, j = CAMERA; i < to; ++i, ++j) if (last[j] !== v[i]) { last[j] = v[i]; differs = true; }
+    this.lastLabelTexts = texts;
+    this.lastLabelState = state;
+    return !differs;
   }
 
   label(k) {

@@ -25,11 +25,11 @@ push(2, 0.2, 0.2, 1, 1, 0, 1, 1, 1, 0, 1, 0, -1, 2, 0, -1, -8);        // a yell
 push(0, 2.5, 0, 0.2, 0.5, 0, 1, 0, 1, 1, 42);                         // a green burst
 push(0, 2, 0, 1, 1, 1, 1, 1, 0, 0);                                   // label: text 0, no width
 const ui = new Array(UI).fill(0);
-Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0 });
+Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0, 29: 1 });
 push(...ui);
 // a wheel turned a quarter counter-clockwise, 200 x 80 unturned, centred at (195, 500)
 const wheel = new Array(UI).fill(0);
-Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90 });
+Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90, 29: 2 });
 push(...wheel);
 push(1, 0, 1, 0);                                                      // a button named "StartButton"
 if (v.length < HEADER + CAMERA) throw new Error('short view');
