@@ -117,8 +117,8 @@ export class Hud {
     item.height = screenHeight;
     const set = item.set;
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
-    set('left', x + 'px');
-    set('top', screenHeight - y - h + 'px');
+    // Placed by its translation (one style, and no layout) from the layer's corner.
+    set('translate', `${x}px ${screenHeight - y - h}px`);
     if (!other) {
       if (coloured && kind === UiKind.Text) this.colourText(set, v, at, MONEY_TEXT.test(text));
       else if (coloured) this.colourImage(set, v, at, el.dataset.sprite ?? '', c >= 0 && v[c] === 2);

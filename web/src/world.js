@@ -211,6 +211,7 @@ export class World {
     this.beamCore = new Batch(this.scene, tube, glow(0.95));
     this.beamHalo = new Batch(this.scene, tube, glow(0.3));
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
+    this.sparkDirections = new Map();  // seed -> directions of its sparks
 
     this.dashes = laneDashes();
     this.dashes.visible = ground;
@@ -231,7 +232,7 @@ export class World {
     this.purse = null;
     this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
     this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
-    this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
+    this.m = new Matrix4(); this.viewProjection = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
     this.s = new Vector3(); this.mid = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
     this.time = 0;
     this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
@@ -368,28 +369,48 @@ export class World {
   drawBursts(v, s) {
     const n = s.burstCount * SPARKS_PER_BURST;
     const mesh = this.sparks.reserve(n);
+    if (!mesh) return;  // none yet, and none now
+    const ma = mesh.instanceMatrix.array, ca = mesh.instanceColor.array;
+    if (this.sparkDirections.size > 4 * s.burstCount + 64) this.sparkDirections.clear();
     for (let k = 0; k < s.burstCount; ++k) {
       const at = s.bursts + BURST * k;
       const t = Math.min(v[at + 3] / v[at + 4], 1);
       const size = Math.max(v[at + 9], 0.3);
-      const seed = v[at + 10];
+      const d = this.sparkDirectionsOf(v[at + 10]);
+      const reach = size * (0.3 + 1.2 * t);
+      // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
+      const fall = v[at + 4] * v[at + 4] * 3 * t * t;
+      const scale = size * 0.12 * (1 - t) + 0.01;
       for (let j = 0; j < SPARKS_PER_BURST; ++j) {
-        const h1 = fract(Math.sin(seed * 12.9898 + j * 78.233) * 43758.5453);
-        const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
-        const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
-        const reach = size * (0.3 + 1.2 * t);
-        // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
-        const fall = v[at + 4] * v[at + 4] * 3 * t * t;
-        this.a.set(v[at] + reach * Math.sin(phi) * Math.cos(theta), v[at + 1] + reach * Math.abs(Math.cos(phi)) * 1.5 - fall,
-                   v[at + 2] + reach * Math.sin(phi) * Math.sin(theta));
-        const scale = size * 0.12 * (1 - t) + 0.01;
-        this.m.compose(this.a, this.q.identity(), this.s.set(scale, scale, scale));
-        mesh.setMatrixAt(k * SPARKS_PER_BURST + j, this.m);
-        mesh.setColorAt(k * SPARKS_PER_BURST + j, this.c.setRGB(v[at + 5], v[at + 6], v[at + 7]));
+        const i = k * SPARKS_PER_BURST + j, to = 16 * i;
+        ma.fill(0, to, to + 16);
+        ma[to] = ma[to + 5] = ma[to + 10] = scale;
+        ma[to + 12] = v[at] + reach * d[3 * j];
+        ma[to + 13] = v[at + 1] + reach * d[3 * j + 1] - fall;
+        ma[to + 14] = v[at + 2] + reach * d[3 * j + 2];
+        ma[to + 15] = 1;
+        ca[3 * i] = v[at + 5]; ca[3 * i + 1] = v[at + 6]; ca[3 * i + 2] = v[at + 7];
       }
     }
     this.sparks.changed(n);
     this.sparks.show(n);
+  }
+
+  // The directions a burst's sparks fly in, from its seed (the same for as long as it plays).
+  sparkDirectionsOf(seed) {
+    let d = this.sparkDirections.get(seed);
+    if (d !== undefined) return d;
+    d = new Float32Array(3 * SPARKS_PER_BURST);
+    for (let j = 0; j < SPARKS_PER_BURST; ++j) {
+      const h1 = fract(Math.sin(seed * 12.9898 + j * 78.233) * 43758.5453);
+      const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
+      const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
+      d[3 * j] = Math.sin(phi) * Math.cos(theta);
+      d[3 * j + 1] = Math.abs(Math.cos(phi)) * 1.5;
+      d[3 * j + 2] = Math.sin(phi) * Math.sin(theta);
+    }
+    this.sparkDirections.set(seed, d);
+    return d;
   }
 
   // A "confetti" step among the frame's effects (the game's win) starts a shower in front of the
@@ -434,15 +455,21 @@ export class World {
       : this.height / (cam.top - cam.bottom);
     const largest = this.labelSize;
     const shown = this.shownLabels;
+    // A label's point goes through the view and the projection in one product, with its depth
+    // from the view's third row.
+    const view = cam.matrixWorldInverse.elements;
+    const p = this.viewProjection.multiplyMatrices(cam.projectionMatrix, cam.matrixWorldInverse).elements;
+    this.label(s.labelCount - 1);
     let count = 0;
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
-      const el = this.label(k);
+      const el = this.labels[k];
       if (!this.labelsShown) { hide(el); continue; }
-      this.a.set(v[at], v[at + 1], v[at + 2]);
-      const depth = -this.b.copy(this.a).applyMatrix4(cam.matrixWorldInverse).z;
-      this.a.project(cam);
-      if (depth <= cam.near || Math.abs(this.a.x) > 1.2 || Math.abs(this.a.y) > 1.2) {
+      const wx = v[at], wy = v[at + 1], wz = v[at + 2];
+      const depth = -(view[2] * wx + view[6] * wy + view[10] * wz + view[14]);
+      const w = p[3] * wx + p[7] * wy + p[11] * wz + p[15];
+      const ndcX = (p[0] * wx + p[4] * wy + p[8] * wz + p[12]) / w, ndcY = (p[1] * wx + p[5] * wy + p[9] * wz + p[13]) / w;
+      if (depth <= cam.near || Math.abs(ndcX) > 1.2 || Math.abs(ndcY) > 1.2) {
         hide(el);
         continue;
       }
@@ -459,9 +486,9 @@ export class World {
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
       if (size < 4) { hide(el); continue; }
-      const centre = ((1 - this.a.y) / 2) * this.height;
+      const centre = ((1 - ndcY) / 2) * this.height;
       if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
-      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
+      const x = Math.round(((ndcX + 1) / 2) * this.width), y = Math.round(centre);
       const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (last.lines * size) / 2;
       const l = shown[count] ?? (shown[count] = {});
       ++count;
@@ -489,10 +516,16 @@ export class World {
         c[0] = v[at + 4]; c[1] = v[at + 5]; c[2] = v[at + 6]; c[3] = v[at + 7];
       }
       // Whole pixels and steps of 1/64 in size: a label that changes less is not written again.
+      // The page's style centres it on its point (its transform); its place and size are the
+      // translation and scale before that, written apart: a moving label writes its place only.
       const scale = Math.round((l.size / largest) * 64) / 64;
-      if (last.x !== x || last.y !== y || last.scale !== scale) {
-        el.style.transform = `translate(${x}px,${y}px) scale(${scale}) translate(-50%,-50%)`;
-        last.x = x; last.y = y; last.scale = scale;
+      if (last.x !== x || last.y !== y) {
+        el.style.translate = `${x}px ${y}px`;
+        last.x = x; last.y = y;
+      }
+      if (last.scale !== scale) {
+        el.style.scale = String(scale);
+        last.scale = scale;
       }
     }
     for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
