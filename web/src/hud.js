@@ -62,9 +62,23 @@ export class Hud {
     for (const item of this.items) {
       if (item.frame === frame || item.shown === false) continue;
       if (this.byId.get(item.id) === item) this.byId.delete(item.id);
-      this.show(item, false);
-      this.spare.push(item);
+      this.retire(item);
     }
+  }
+
+  // Hides the item of a graphic gone and keeps it for a new one. It no longer names a control: a
+  // control's index belongs to another control in a later frame.
+  retire(item) {
+    this.show(item, false);
+    const el = item.el;
+    if (el.dataset.control !== undefined) {
+      delete el.dataset.control;
+      delete el.dataset.controlName;
+      el.removeAttribute('role');
+      el.removeAttribute('aria-checked');
+      item.prev[14] = NaN;  // written again in full when it shows a graphic again
+    }
+    this.spare.push(item);
   }
 
   // The item of the graphic with `id`: its own since it appeared, else a spare one (which rewrites
