@@ -60,6 +60,7 @@ class Batch {
     this.scene = scene; this.material = material; this.offsets = offsets;
     this.geometry = offsets ? geometry.clone() : geometry;  // the offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
+    this.placedRun = { lo: -1, hi: -1 }; this.lookRun = { lo: -1, hi: -1 };
   }
   reserve(n) {
     if (n <= this.capacity) return this.mesh;
@@ -102,16 +103,19 @@ class Batch {
     const grown = m.array.length !== this.filledCapacity;  // a new mesh holds nothing yet
     this.filledCapacity = m.array.length;
     if (grown) this.changed(n);
-    // Runs of changed instances [lo, hi); runs closer than RUN_GAP go up as one.
-    let lo = -1, hi = -1;
+    // Runs of changed instances [lo, hi), of placements and of colours (with offsets) apart (a
+    // moving hand changes no colour); runs closer than RUN_GAP go up as one.
+    const placedRun = this.placedRun, lookRun = this.lookRun;
+    placedRun.lo = lookRun.lo = -1;
     const ma = m.array, ca = c.array;
     if (this.placed === undefined || this.placed.length !== ma.length) this.placed = new Float32Array(ma.length).fill(NaN);
     const placed = this.placed;  // the matrices as the view gave them, before any flip below
+    const oa = this.offsets ? this.geometry.getAttribute('instanceOffset').array : null;
     for (let i = 0; i < n; ++i) {
       const at = matrices + 16 * i, to = 16 * i;
-      let differs = false;
-      for (let j = 0; j < 16; ++j) if (placed[to + j] !== v[at + j]) { differs = true; break; }
-      if (differs) {
+      let moved = false;
+      for (let j = 0; j < 16; ++j) if (placed[to + j] !== v[at + j]) { moved = true; break; }
+      if (moved) {
         // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
         // faces wind the other way and are culled. Every primitive is symmetric across its own x,
         // so flipping that axis back draws the same shape the right way out.
@@ -124,25 +128,37 @@ class Batch {
           ma[to + j] = j < 3 ? flip * v[at + j] : v[at + j];
         }
       }
+      let looks = false;
       const from = colors + 4 * i, k = 3 * i;
       if (ca[k] !== v[from] || ca[k + 1] !== v[from + 1] || ca[k + 2] !== v[from + 2]) {
         ca[k] = v[from]; ca[k + 1] = v[from + 1]; ca[k + 2] = v[from + 2];
-        differs = true;
+        looks = true;
       }
-      if (this.offsets) {
-        const oa = this.geometry.getAttribute('instanceOffset').array, o = offsets + 2 * i;
-        if (oa[2 * i] !== v[o] || oa[2 * i + 1] !== v[o + 1]) { oa[2 * i] = v[o]; oa[2 * i + 1] = v[o + 1]; differs = true; }
+      if (oa) {
+        const o = offsets + 2 * i;
+        if (oa[2 * i] !== v[o] || oa[2 * i + 1] !== v[o + 1]) { oa[2 * i] = v[o]; oa[2 * i + 1] = v[o + 1]; looks = true; }
       }
-      if (!differs || grown) continue;
-      if (lo >= 0 && i - hi < RUN_GAP) { hi = i + 1; continue; }
-      if (lo >= 0) this.upload(lo, hi);
-      lo = i; hi = i + 1;
+      if (grown) continue;
+      if (moved) this.extend(placedRun, i);
+      if (looks) this.extend(lookRun, i);
     }
-    if (lo >= 0) this.upload(lo, hi);
+    if (placedRun.lo >= 0) this.upload(placedRun);
+    if (lookRun.lo >= 0) this.upload(lookRun);
     this.show(n);
   }
-  upload(lo, hi) {
-    mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
+  // Adds instance `i` to `run`, sending the run up first when `i` is too far past it.
+  extend(run, i) {
+    if (run.lo >= 0 && i - run.hi < RUN_GAP) { run.hi = i + 1; return; }
+    if (run.lo >= 0) this.upload(run);
+    run.lo = i; run.hi = i + 1;
+  }
+  // Marks a run for upload: of placements, or of colours and offsets.
+  upload(run) {
+    const { lo, hi } = run;
+    if (run === this.placedRun) {
+      mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
+      return;
+    }
     mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
     if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 2 * lo, 2 * (hi - lo));
   }
