@@ -247,33 +247,4 @@ nlohmann::ordered_json AttemptJson(const Attempt& a) {
   return j;
 }
 
-std::string AttemptLine(const Attempt& a) { return AttemptJson(a).dump(); }
-
-Attempt ParseAttempt(const std::string& line) {
-  const nlohmann::json j = engine::json::parse(line);
-  Attempt a;
-  a.model = j.at("model").get<std::string>();
-  a.seed = j.at("seed").get<std::uint64_t>();
-  a.level = j.at("level").get<int>();
-  a.attempt = j.at("attempt").get<int>();
-  a.won = j.at("won").get<bool>();
-  a.skipped = j.at("skipped").get<bool>();
-  a.finishRow = j.at("finishRow").get<int>();
-  a.capsules = j.at("capsules").get<int>();
-  a.finishPay = j.at("finishPay").get<int>();
-  a.pickups = j.at("pickups").get<int>();
-  a.wheel = j.at("wheel").get<int>();
-  a.purse = j.at("purse").get<int>();
-  a.nextPrice = j.at("nextPrice").get<int>();
-  a.purchases = j.at("purchases").get<int>();
-  a.upgradeNames = j.at("upgradeNames").get<std::vector<std::string>>();
-  a.upgrades = j.at("upgrades").get<std::vector<int>>();
-  a.maxed = j.at("maxed").get<std::vector<bool>>();
-  a.seconds = j.at("seconds").get<double>();
-  a.power = j.at("power").get<float>();
-  a.fireRate = j.at("fireRate").get<float>();
-  a.fireRange = j.at("fireRange").get<float>();
-  return a;
-}
-
 }  // namespace ravelio::balance

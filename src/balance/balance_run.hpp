@@ -73,9 +73,7 @@ struct RunSpec {
 /// Plays the run; throws std::runtime_error when the game does not start or gets stuck.
 [[nodiscard]] std::vector<Attempt> PlayRun(const RunSpec& spec);
 
-/// One attempt as JSON (as in the table's JSON), as one JSON line and back.
+/// One attempt as JSON, as in the table's JSON.
 [[nodiscard]] nlohmann::ordered_json AttemptJson(const Attempt& a);
-[[nodiscard]] std::string AttemptLine(const Attempt& a);
-[[nodiscard]] Attempt ParseAttempt(const std::string& line);
 
 }  // namespace ravelio::balance

@@ -68,7 +68,7 @@ void GameFlow::EndLevel() {
   ended_ = true;
   auto* hand = PlayerController::PlayerControllerSM::instance.get();
   finishRow = hand ? hand->finishRow : -1;
-  const bool won = Main::FinishRowWins(finishRow);
+  const bool won = Main::LevelWonAt(finishRow);
   if (won)
     CORE::LEVELMANAGER->FinishGame();
   else

@@ -128,6 +128,9 @@ LevelSource ReadLevelSource(engine::Resources& resources) {
                               std::to_string(count) + " levels), not " +
                               std::to_string(source.startIndexAfterLoop))
           .in_field("startIndexAfterLoop");
+    if (source.warmUpLevels < 0)
+      throw engine::DataError("must be 0 or more, not " + std::to_string(source.warmUpLevels))
+          .in_field("warmUpLevels");
     if (source.customLevelNo < 0)
       throw engine::DataError("must be 0 or more, not " + std::to_string(source.customLevelNo))
           .in_field("customLevelNo");
@@ -232,6 +235,7 @@ void BuildGameScene(engine::Engine& e, const LevelSource& source, const Designer
   lm.levelFolderPath = source.folder;
   lm.levelDataFolderPath = source.folder;
   lm.startIndexAfterLoop = source.startIndexAfterLoop;
+  lm.warmUpLevels = source.warmUpLevels;
   lm.customLevel = source.customLevel;
   lm.customLevelNo = source.customLevelNo;
   lm.GetLevelCount();

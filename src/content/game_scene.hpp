@@ -21,9 +21,10 @@ struct LevelSource {
   Main::LevelListTypes type = Main::LevelListTypes::LevelDataFromFolder;
   std::string folder = "Levels";  ///< levelFolderPath or levelDataFolderPath
   int startIndexAfterLoop = 0;
+  int warmUpLevels = 0;  ///< the first levels, where reaching the finish always wins
   bool customLevel = false;
   int customLevelNo = 0;
-  ENGINE_JSON_FIELDS(LevelSource, type, folder, startIndexAfterLoop, customLevel, customLevelNo)
+  ENGINE_JSON_FIELDS(LevelSource, type, folder, startIndexAfterLoop, warmUpLevels, customLevel, customLevelNo)
 };
 
 /// The file under the assets folder that says where the game's levels come from (a LevelSource).
@@ -39,7 +40,7 @@ struct SceneOptions {
 /// The level source in `<assets_dir>/Data/LevelManager.json`, the defaults when the file is absent.
 /// Throws DataError naming the file and field for a bad file: an unknown level-list type, a folder
 /// outside the assets folder (an absolute path, or one with ".."), a startIndexAfterLoop outside
-/// 0 .. the number of levels in the folder − 1, or a customLevelNo below 0.
+/// 0 .. the number of levels in the folder − 1, or a warmUpLevels or customLevelNo below 0.
 [[nodiscard]] LevelSource ReadLevelSource(engine::Resources& resources);
 
 /// The feedback names the game plays; the scene carries one player for each.

@@ -13,8 +13,9 @@ enum class GameStates : int {
 /// Won or lost: the level is over and nothing more is paid in it.
 constexpr bool LevelEnded(GameStates s) { return s == GameStates::Win || s == GameStates::Fail; }
 
-/// A hand that stopped at finish row 1 or beyond has won its level; one that stopped at row 0, or
-/// at no row at all, has lost it.
-constexpr bool FinishRowWins(int row) { return row >= 1; }
+/// A hand that stopped at finish row 1 or beyond has won its level; one that stopped at row 0 has
+/// lost it, except in the warm-up levels, where reaching the finish is enough. A hand that stopped at
+/// no row at all has lost.
+constexpr bool FinishRowWins(int row, bool warmUp) { return row >= 1 || (warmUp && row == 0); }
 
 }  // namespace Ravelio::Main

@@ -14,6 +14,11 @@ namespace {
 bool playing(GameStates s) { return s == GameStates::Tutorial || s == GameStates::OnGame; }
 }  // namespace
 
+bool LevelWonAt(int finishRow) {
+  const LevelManager* manager = CORE::LEVELMANAGER.get();
+  return FinishRowWins(finishRow, manager && manager->InWarmUp());
+}
+
 void LevelManager::on_create() {
   LevelEditor = engine()->find_first<LevelEditorType>();
   CORE::LEVELMANAGER = this;

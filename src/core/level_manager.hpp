@@ -27,6 +27,10 @@ enum class LevelListTypes : int {
 /// levels in turn, then the tail from `startIndexAfterLoop` on, over and over. Throws
 /// std::out_of_range, naming the field, for a level below 0, no levels, or a start outside the list.
 [[nodiscard]] int LevelIndex(int currentLevel, int totalLevelNumber, int startIndexAfterLoop);
+/// Whether a hand that stopped at `finishRow` has won the level being played: FinishRowWins, with
+/// the scene's level manager saying whether the level is a warm-up one (none when there is no manager).
+[[nodiscard]] bool LevelWonAt(int finishRow);
+
 /// The resource path of the level at list index `index` in `folder`: "{folder}/Level {index}".
 [[nodiscard]] std::string LevelPath(const std::string& folder, int index);
 
@@ -47,6 +51,7 @@ class LevelManager : public engine::Component {
   int customLevelNo = 0;
   int currentLevel = 0;  ///< 0-based number of the level being played
   int startIndexAfterLoop = 0;
+  int warmUpLevels = 0;  ///< the first levels of the order, which a stop at finish row 0 still wins
   engine::Event<> OnLevelLoad;
   engine::Event<> OnLevelStart;
   engine::Event<> OnLevelEnd;
@@ -63,6 +68,8 @@ class LevelManager : public engine::Component {
   void GameOver();
   /// Counts the level templates and level-data assets under the two folders ("" counts all).
   void GetLevelCount();
+  /// Whether the level being played is one of the order's first `warmUpLevels` (a custom level never is).
+  [[nodiscard]] bool InWarmUp() const { return !customLevel && currentLevel < warmUpLevels; }
   /// The list index for `currentLevel` among `totalLevelNumber` levels (the looping rule).
   [[nodiscard]] int GetLevelIndex(int totalLevelNumber) const;
 

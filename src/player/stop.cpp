@@ -2,6 +2,7 @@
 #include "core/feedback_names.hpp"
 #include "core/fx_manager.hpp"
 #include "core/game_data.hpp"
+#include "core/level_manager.hpp"
 #include "core/ui_manager.hpp"
 #include "platform/input.hpp"
 #include "platform/tween.hpp"
@@ -16,12 +17,12 @@ void Stop::OnStart() {
   hand.engine()->service<engine::Tweens>().stop_all();
 
   // The level's end is decided before anything is paid: a stop at a winning row pays the finish
-  // money and shows the success panel; a stop at row 0 (a loss) only freezes the hand. A level that
+  // money and shows the success panel; a stop at row 0 (a loss past the warm-up levels) only freezes the hand. A level that
   // was ended elsewhere pays nothing more (the level number may already be the next one's).
   Main::GameData* data = Main::CORE::DATA.get();
   const Main::GameStates state = data ? data->GameState() : Main::GameStates::PreGame;
   const bool ended = Main::LevelEnded(state);
-  const bool won = ended ? state == Main::GameStates::Win : Main::FinishRowWins(hand.finishRow);
+  const bool won = ended ? state == Main::GameStates::Win : Main::LevelWonAt(hand.finishRow);
   if (data && won && !ended) {
     const int level = Main::SaturatingAdd(data->LastLevel(), 1);
     data->Earn(data->defaultFinishGiveMoney * float(level));

@@ -205,6 +205,34 @@ TEST_F(GameFlowTest, AStopAtTheFirstRowLosesPaysNothingAndTheRetryPlaysTheLevelA
   EXPECT_EQ(data().GameState(), GameStates::PreGame);
 }
 
+TEST_F(GameFlowTest, InTheWarmUpLevelsAStopAtTheFirstRowStillWins) {
+  // The first level of the order is a warm-up one; the second and a custom first level are not.
+  struct Case {
+    const char* name;
+    int lastLevel;
+    bool custom, wantWin;
+  };
+  for (Case c : {Case{"warm-up", 0, false, true}, Case{"past it", 1, false, false},
+                 Case{"custom", 0, true, false}}) {
+    SCOPED_TRACE(c.name);
+    scene.startingStone = false;  // no power: the hand stops at row 0
+    store_before_start("LastLevel", c.lastLevel);
+    store_before_start("Money", 300);
+    content::LevelSource source;
+    source.warmUpLevels = 1;
+    source.customLevel = c.custom;
+    load(source);
+    data().defaultFinishGiveMoney = 100;
+    tap(kMiddle);
+    play_out();
+    EXPECT_EQ(flow().finishRow, 0);
+    EXPECT_EQ(data().GameState(), c.wantWin ? GameStates::Win : GameStates::Fail);
+    EXPECT_EQ(data().Money(), c.wantWin ? 400 : 300);  // the finish money of level 1
+    EXPECT_EQ(flow().spinWheel->active_in_hierarchy(), c.wantWin);
+    e.reset();
+  }
+}
+
 TEST_F(GameFlowTest, TheSettingsButtonFoldsThePanelAndTheResetControlLoadsTheSceneAnew) {
   load();
   auto* fps_panel = ui().fpsPanel->get_component<engine::RectTransform>();

@@ -125,9 +125,6 @@ TEST(BalanceRun, TheStrongPlayerWinsTheFirstLevelAndItsEarningsAddUpToThePurse) 
     if (a.level == 2 && a.attempt == 1) spent = attempts[0].earned() - a.purse;
   EXPECT_GE(spent, 0);
   EXPECT_EQ(attempts.back().level, 2);
-  // A line and back.
-  const Attempt copy = ParseAttempt(AttemptLine(attempts[0]));
-  EXPECT_EQ(AttemptLine(copy), AttemptLine(attempts[0]));
 }
 
 TEST(BalanceTable, RowsSumTheirAttempts) {

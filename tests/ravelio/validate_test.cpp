@@ -97,6 +97,7 @@ TEST_F(Validate, TheGamesLevelsAreCheckedThroughTheLevelOrder) {
       {R"({"folder": "Nope"})", R"(field "folder": no level files in "Nope")"},
       {R"({"type": 2})", R"(field "type": names no levels)"},
       {R"({"type": 7})", R"(field "type": takes 0 to 3)"},
+      {R"({"warmUpLevels": -1})", R"(field "warmUpLevels": must be 0 or more, not -1)"},
       {"not json", "not valid JSON"},
   };
   for (const auto& c : cases) {
