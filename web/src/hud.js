@@ -34,6 +34,9 @@ const SPRITES = {
 const MONEY_TEXT = /^\+\d+\$$/;
 const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
+// An opacity in steps of 1/32: a fading pop-up is written every few frames, not every frame, and
+// the steps do not show.
+const fade = (alpha) => String(Math.round(Math.min(Math.max(alpha, 0), 1) * 32) / 32);
 
 export class Hud {
   constructor(root) {
@@ -131,8 +134,8 @@ export class Hud {
     item.height = screenHeight;
     const set = item.set;
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
-    // Placed by its translation (one style, and no layout) from the layer's corner.
-    set('translate', `${x}px ${screenHeight - y - h}px`);
+    // Placed by its translation (one style, and no layout) from the layer's corner, in whole pixels.
+    set('translate', `${Math.round(x)}px ${Math.round(screenHeight - y - h)}px`);
     if (!other) {
       if (coloured && kind === UiKind.Text) this.colourText(set, v, at, MONEY_TEXT.test(text));
       else if (coloured) this.colourImage(set, v, at, el.dataset.sprite ?? '', c >= 0 && v[c] === 2);
@@ -197,13 +200,13 @@ export class Hud {
     } else {
       set('background', border > 0 ? 'none' : look ? look.background : color);
     }
-    set('opacity', look ? String(Math.min(Math.max(v[at + 8], 0), 1)) : '');
+    set('opacity', look ? fade(v[at + 8]) : '');
     return look;
   }
 
   colourText(set, v, at, money) {
     set('color', money ? '#ffd23c' : rgba(v, at + 5));
-    set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
+    set('opacity', money ? fade(v[at + 8]) : '');
   }
 
   // The width of `text` (its longest line) in the interface's bold font at `size` px.

@@ -650,9 +650,10 @@ function longestLine(text) {
   return most;
 }
 
+// A CSS colour, its alpha in steps of 1/64: a fading colour is written again every few frames.
 export function rgba(v, at) {
   const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);
-  return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${Math.min(Math.max(v[at + 3], 0), 1).toFixed(3)})`;
+  return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${(Math.round(Math.min(Math.max(v[at + 3], 0), 1) * 64) / 64).toFixed(3)})`;
 }
 
 function lineCount(text) {
