@@ -224,8 +224,9 @@ export class World {
     this.frame = 0;
     const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
     const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
-    this.beamCore = new Batch(this.scene, tube, glow(0.95));
-    this.beamHalo = new Batch(this.scene, tube, glow(0.3));
+    // A beam's core and halo are one batch: added light needs no order, and each instance's colour
+    // carries its opacity (see drawBeams).
+    this.beams = new Batch(this.scene, tube, glow(1));
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
     this.sparkDirections = new Map();  // seed -> directions of its sparks
 
@@ -344,11 +345,14 @@ export class World {
     this.camera = cam;
   }
 
-  // Each segment of a line is a tube from one point to the next; core and halo flicker.
+  // Each segment of a line is a tube from one point to the next; core and halo flicker. The core
+  // (instances 0 to n) glows at 0.95 of its colour, the halo (n to 2n) at 0.3: a colour is clamped
+  // to 1 before it is added, so it is clamped here before its opacity scales it.
   drawBeams(v, s) {
     let n = 0;
     for (const l of s.lines) n += l.count - 1;
-    const core = this.beamCore.reserve(n), halo = this.beamHalo.reserve(n);
+    const beams = this.beams.reserve(2 * n);
+    const glow = (x, opacity) => Math.min(x, 1) * opacity;
     let i = 0;
     for (const l of s.lines) {
       const w0 = v[l.at + 1], w1 = v[l.at + 2];
@@ -361,14 +365,12 @@ export class World {
         const r = v[l.at + 3] + (v[l.at + 7] - v[l.at + 3]) * t;
         const g = v[l.at + 4] + (v[l.at + 8] - v[l.at + 4]) * t;
         const bl = v[l.at + 5] + (v[l.at + 9] - v[l.at + 5]) * t;
-        this.segment(core, i, width * 0.5, 0.6 + 0.6 * r, 0.6 + 0.6 * g, 0.6 + 0.6 * bl);
-        this.segment(halo, i, width * 1.6, r, g, bl);
+        this.segment(beams, i, width * 0.5, glow(0.6 + 0.6 * r, 0.95), glow(0.6 + 0.6 * g, 0.95), glow(0.6 + 0.6 * bl, 0.95));
+        this.segment(beams, n + i, width * 1.6, glow(r, 0.3), glow(g, 0.3), glow(bl, 0.3));
       }
     }
-    this.beamCore.changed(n);
-    this.beamCore.show(n);
-    this.beamHalo.changed(n);
-    this.beamHalo.show(n);
+    this.beams.changed(2 * n);
+    this.beams.show(2 * n);
   }
 
   segment(mesh, i, radius, r, g, b) {
