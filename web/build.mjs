@@ -24,11 +24,17 @@ const result = await build({
   logLevel: 'warning',
 });
 const app = result.outputFiles[0].text;
+// The page's first steps (src/boot.js), inlined: they run as soon as the HTML is read.
+const early = await build({
+  entryPoints: [join(here, 'src/boot.js')],
+  bundle: true, minify: true, format: 'iife', target: 'es2020', write: false, legalComments: 'none', logLevel: 'warning',
+});
+const boot = `<script>${early.outputFiles[0].text.trim().replace(/<\/script/gi, '<\\/script')}</script>`;
 const html = readFileSync(join(here, 'index.html'), 'utf8');
 writeFileSync(join(outDir, 'app.js'), app);
 // The module's download starts with the page's, not once the script runs.
-writeFileSync(join(outDir, 'index.html'), html.replace('<!--APP-->',
-  '<link rel="preload" href="ravelio.wasm" as="fetch" type="application/wasm" crossorigin>\n<script type="module" src="app.js"></script>'));
+writeFileSync(join(outDir, 'index.html'), html.replace('<!--APP-->', () =>
+  `<link rel="preload" href="ravelio.wasm" as="fetch" type="application/wasm" crossorigin>\n${boot}\n<script type="module" src="app.js"></script>`));
 copyFileSync(join(moduleDir, 'ravelio.wasm'), join(outDir, 'ravelio.wasm'));
 
 if (single) {
@@ -36,7 +42,7 @@ if (single) {
   // Inline scripts end at the first "</script": keep the bundle from containing one.
   const inline = app.replace(/<\/script/gi, '<\\/script');
   const page = html.replace('<!--APP-->', () =>
-    `<script>window.RAVELIO_WASM_GZ="${wasm}";</script>\n<script type="module">${inline}</script>`);
+    `<script>window.RAVELIO_WASM_GZ="${wasm}";</script>\n${boot}\n<script type="module">${inline}</script>`);
   writeFileSync(join(outDir, 'ravelio.html'), page);
   console.log(`one-file export: ${join(outDir, 'ravelio.html')} (${(Buffer.byteLength(page) / 1024).toFixed(0)} KB)`);
 }

@@ -42,7 +42,7 @@ std::vector<LevelPiece> ReadLevelTemplate(const std::filesystem::path& file,
         if (!j.is_object()) throw engine::DataError("expected an object");
         if (!j.contains("Object")) throw engine::DataError("is missing").in_field("Object");
         PieceRecord record;
-        engine::json::read(record, j.dump());
+        engine::json::read_value(record, j);  // an object, checked above
         if (!resources.load_template(record.Object))
           throw engine::DataError("no template \"" + record.Object + "\"").in_field("Object");
         LevelPiece piece{record.Object, record.Position, record.Rotation, record.ActiveSelf, {}};

@@ -14,6 +14,7 @@ import { Effects } from './effects.js';
 import { GameClock, playFrames } from './game_clock.js';
 import { Hud } from './hud.js';
 import { Interface } from './interface.js';
+import { compileModule } from './module_code.js';
 import { checkLayout, sections, TEXT_SEPARATOR } from './layout.js';
 import { bindPointer, PointerQueue } from './pointer.js';
 import { Storage } from './storage.js';
@@ -54,17 +55,11 @@ function show(text) {
 }
 page.message.addEventListener('click', () => page.message.classList.remove('shown'));
 
-// The module's code, compiling off the main thread from the moment this script runs, while it
-// downloads (or, in the one-file export, while it inflates): the renderer starts meanwhile.
-function compileModule() {
-  const packed = window.RAVELIO_WASM_GZ;  // the one-file build inlines the module, gzipped, in base64
-  const response = packed
-    ? fetch('data:application/octet-stream;base64,' + packed).then((r) => new Response(
-      r.body.pipeThrough(new DecompressionStream('gzip')), { headers: { 'content-type': 'application/wasm' } }))
-    : fetch(new URL('ravelio.wasm', location.href), { credentials: 'same-origin' });
-  return WebAssembly.compileStreaming(response);
-}
-const compiled = compileModule();
+// The module's code, compiling off the main thread since the early start (boot.js) ran, while it
+// downloads (or, in the one-file export, while it inflates): the renderer starts meanwhile. A page
+// without the early start (the test's fixtures) starts it here.
+const early = window.RAVELIO_BOOT ?? { compiled: compileModule(), context: null };
+const compiled = early.compiled;
 
 async function boot() {
   performance.mark('ravelio:boot');
@@ -83,10 +78,13 @@ async function boot() {
     ...(adsAvailable ? { onShowAd: (id) => ui.showAd(id) } : {}),
   });
   let ui;
-  const world = new World(page.canvas, page.labels, { ground: true });
+  const world = new World(page.canvas, page.labels, { ground: true, context: early.context });
+  world.resize(Math.max(page.game.clientWidth, 1), Math.max(page.game.clientHeight, 1));
+  world.prepare();
   performance.mark('ravelio:renderer');
   const M = await module;
   performance.mark('ravelio:module');
+  world.warmUp();  // while the game starts
   const mismatch = checkLayout(JSON.parse(M.layout()));
   if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);

@@ -2,11 +2,12 @@
 // instanced (one draw call per primitive and blend), beams are bright flickering tubes, effects are
 // short bursts of sparks, world texts are HTML labels facing the camera. No shadows.
 import {
-  AdditiveBlending, BoxGeometry, CapsuleGeometry, Color, ColorManagement, CylinderGeometry, DirectionalLight,
+  AdditiveBlending, BoxGeometry, BufferAttribute, BufferGeometry, CapsuleGeometry, Color, ColorManagement, CylinderGeometry, DirectionalLight,
   DoubleSide, DynamicDrawUsage, Fog, HemisphereLight, InstancedBufferAttribute, InstancedMesh, LinearSRGBColorSpace,
-  Matrix4, Mesh, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
-  PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector3, WebGLRenderer,
+  Matrix4, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
+  PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector2, Vector3, WebGLRenderer,
 } from 'three';
+import { contextAttributes, pixelRatio } from './context.js';
 import { BURST, CAMERA, LABEL, Look, Primitive } from './layout.js';
 
 // Colours arrive as the game authored them: shown as they are, without colour management.
@@ -38,27 +39,67 @@ function geometries() {
   };
 }
 
-// A textured material has no picture here: it shows stripes that scroll with the texture offset
-// of each instance (conveyors and speed strips move).
-function striped(material) {
+// One material draws every opaque shape, so that a frame needs a single shader program (a
+// software renderer takes tens of milliseconds to make each one). A textured shape has no picture
+// here: it shows stripes that scroll with the texture offset of each instance (conveyors and speed
+// strips move); the third value of an instance's offset switches its stripes on.
+function solid(options = {}) {
+  const material = new MeshLambertMaterial(options);
   material.onBeforeCompile = (shader) => {
     shader.vertexShader = shader.vertexShader
-      .replace('#include <common>', '#include <common>\nattribute vec2 instanceOffset;\nvarying float vStripe;')
+      .replace('#include <common>', '#include <common>\nattribute vec3 instanceOffset;\nvarying float vStripe;\nvarying float vStriped;')
       .replace('#include <begin_vertex>',
-               '#include <begin_vertex>\nvStripe = (position.z + 0.5 + instanceOffset.y + instanceOffset.x) * 4.0;');
+               '#include <begin_vertex>\nvStripe = (position.z + 0.5 + instanceOffset.y + instanceOffset.x) * 4.0;\nvStriped = instanceOffset.z;');
     shader.fragmentShader = shader.fragmentShader
-      .replace('#include <common>', '#include <common>\nvarying float vStripe;')
-      .replace('#include <color_fragment>', '#include <color_fragment>\ndiffuseColor.rgb *= mix(0.7, 1.0, step(0.5, fract(vStripe)));');
+      .replace('#include <common>', '#include <common>\nvarying float vStripe;\nvarying float vStriped;')
+      .replace('#include <color_fragment>',
+               '#include <color_fragment>\ndiffuseColor.rgb *= mix(1.0, mix(0.7, 1.0, step(0.5, fract(vStripe))), vStriped);');
   };
-  material.customProgramCacheKey = () => 'striped';
+  material.customProgramCacheKey = () => 'solid';
   return material;
+}
+
+// Offsets of `capacity` instances, striped or not (see solid).
+function offsetsAttribute(capacity, striped) {
+  const array = new Float32Array(capacity * 3);
+  if (striped) for (let i = 2; i < array.length; i += 3) array[i] = 1;
+  return new InstancedBufferAttribute(array, 3);
+}
+
+// A flat shape seen from both sides with a one-sided material: its faces again, turned the other
+// way with their normals reversed. Each side is then lit as itself, and the back of a plane needs no
+// draw state of its own.
+function twoSided(geometry) {
+  const position = geometry.getAttribute('position'), normal = geometry.getAttribute('normal'), uv = geometry.getAttribute('uv');
+  const n = position.count;
+  const doubled = (attribute, sign) => {
+    const a = new Float32Array(2 * n * attribute.itemSize);
+    a.set(attribute.array);
+    for (let i = 0; i < n * attribute.itemSize; ++i) a[n * attribute.itemSize + i] = sign * attribute.array[i];
+    return new BufferAttribute(a, attribute.itemSize);
+  };
+  const index = geometry.getIndex().array;
+  const faces = new Uint16Array(2 * index.length);
+  faces.set(index);
+  for (let i = 0; i < index.length; i += 3) {
+    faces[index.length + i] = index[i] + n;
+    faces[index.length + i + 1] = index[i + 2] + n;
+    faces[index.length + i + 2] = index[i + 1] + n;
+  }
+  const both = new BufferGeometry();
+  both.setAttribute('position', doubled(position, 1));
+  both.setAttribute('normal', doubled(normal, -1));
+  both.setAttribute('uv', doubled(uv, 1));
+  both.setIndex(new BufferAttribute(faces, 1));
+  return both;
 }
 
 // An instanced mesh that grows when more instances come than it has room for.
 class Batch {
-  constructor(scene, geometry, material, offsets = false) {
-    this.scene = scene; this.material = material; this.offsets = offsets;
-    this.geometry = offsets ? geometry.clone() : geometry;  // the offsets are an attribute of its own
+  /** `striped`: the batch's shapes are textured and take their offsets from the view (see solid). */
+  constructor(scene, geometry, material, striped = false) {
+    this.scene = scene; this.material = material; this.offsets = striped;
+    this.geometry = sharing(geometry);  // the instances' offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
     this.placedRun = { lo: -1, hi: -1 }; this.lookRun = { lo: -1, hi: -1 };
   }
@@ -66,11 +107,9 @@ class Batch {
     if (n <= this.capacity) return this.mesh;
     if (this.mesh) { this.scene.remove(this.mesh); this.mesh.dispose(); }
     this.capacity = Math.max(16, 2 ** Math.ceil(Math.log2(n)));
-    if (this.offsets) {
-      const offsets = new InstancedBufferAttribute(new Float32Array(this.capacity * 2), 2);
-      offsets.setUsage(DynamicDrawUsage);
-      this.geometry.setAttribute('instanceOffset', offsets);
-    }
+    const offsets = offsetsAttribute(this.capacity, this.offsets);
+    if (this.offsets) offsets.setUsage(DynamicDrawUsage);
+    this.geometry.setAttribute('instanceOffset', offsets);
     this.mesh = new InstancedMesh(this.geometry, this.material, this.capacity);
     this.mesh.instanceMatrix.setUsage(DynamicDrawUsage);
     this.mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(this.capacity * 3), 3);
@@ -90,7 +129,7 @@ class Batch {
     if (!this.mesh || n === 0) return;
     mark(this.mesh.instanceMatrix, 0, 16 * n);
     mark(this.mesh.instanceColor, 0, 3 * n);
-    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 0, 2 * n);
+    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 0, 3 * n);
   }
   /**
    * Copies a bucket of the view (`n` instances: matrices, RGBA colours, texture offsets) into the
@@ -136,7 +175,7 @@ class Batch {
       }
       if (oa) {
         const o = offsets + 2 * i;
-        if (oa[2 * i] !== v[o] || oa[2 * i + 1] !== v[o + 1]) { oa[2 * i] = v[o]; oa[2 * i + 1] = v[o + 1]; looks = true; }
+        if (oa[3 * i] !== v[o] || oa[3 * i + 1] !== v[o + 1]) { oa[3 * i] = v[o]; oa[3 * i + 1] = v[o + 1]; looks = true; }
       }
       if (grown) continue;
       if (moved) this.extend(placedRun, i);
@@ -160,8 +199,17 @@ class Batch {
       return;
     }
     mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
-    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 2 * lo, 2 * (hi - lo));
+    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 3 * lo, 3 * (hi - lo));
   }
+}
+
+// A geometry of its own over the same vertices: the batches of a shape share its buffers (uploaded
+// once) and each adds its own per-instance attributes.
+function sharing(geometry) {
+  const own = new BufferGeometry();
+  own.setIndex(geometry.getIndex());
+  for (const [name, attribute] of Object.entries(geometry.attributes)) own.setAttribute(name, attribute);
+  return own;
 }
 
 // Marks `count` values of `attribute` from `start` for upload: only they go to the GPU.
@@ -171,24 +219,36 @@ function mark(attribute, start, count) {
 }
 
 export class World {
-  /** `ground`: draw the wide ground under the track (the game's page does; a bare view does not). */
-  constructor(canvas, labelLayer, { ground = false } = {}) {
+  /**
+   * `ground`: draw the wide ground under the track (the game's page does; a bare view does not).
+   * `context`: the canvas's WebGL context, when it is made already (see context.js).
+   */
+  constructor(canvas, labelLayer, { ground = false, context } = {}) {
     this.canvas = canvas;
     this.labelLayer = labelLayer;
-    this.renderer = new WebGLRenderer({ canvas, antialias: window.devicePixelRatio < 2, powerPreference: 'high-performance' });
+    const attributes = contextAttributes();
+    this.renderer = new WebGLRenderer({ canvas, context, antialias: attributes.antialias, powerPreference: attributes.powerPreference });
     this.renderer.outputColorSpace = LinearSRGBColorSpace;
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    // The canvas keeps the size it has (an early context made it at its final size): a new size
+    // would make the drawing buffer again.
+    const ratio = pixelRatio();
+    this.renderer.setDrawingBufferSize(canvas.width / ratio, canvas.height / ratio, ratio);
     this.renderer.shadowMap.enabled = false;
     this.scene = new Scene();
     this.scene.background = new Color(SKY);
     this.scene.fog = new Fog(SKY, 60, 220);
-    this.scene.add(new HemisphereLight(0xffffff, 0x667788, 1.6));
+    const sky = new HemisphereLight(0xffffff, 0x667788, 1.6);
+    this.scene.add(sky);
     const sun = new DirectionalLight(0xffffff, 1.4);
     sun.position.set(-3, 10, 4);
     this.scene.add(sun);
+    // How bright the lights make a face that looks up (the lit shade of the colour 1): the road's
+    // marks, drawn with the one material, are brightened by its inverse to stay their own white.
+    const upLight = (sky.intensity + sun.intensity * sun.position.clone().normalize().y) / Math.PI;
+    this.solid = solid();
     // The game draws its track's strips but no land: a wide ground under the track, kept under the
     // camera, so that the hand and the pieces stand on something.
-    this.ground = new Mesh(new PlaneGeometry(600, 600), new MeshLambertMaterial({ color: GROUND }));
+    this.ground = single(new PlaneGeometry(600, 600), this.solid, 1, new Color(GROUND));
     this.ground.rotation.x = -Math.PI / 2;
     this.ground.position.y = -0.02;
     this.ground.visible = ground;
@@ -199,25 +259,24 @@ export class World {
 
     const geo = geometries();
     this.batches = new Map();
-    // Batches of one look share their material: the renderer sets a material's uniforms up once for
-    // the draws in a row that use it.
-    const materials = new Map();
-    const material = (flat, look) => {
-      const glass = (look & Look.Translucent) !== 0;
-      const key = glass ? look : look + (flat ? 4 : 0);  // glass shows both faces anyway
-      if (!materials.has(key)) {
-        const options = glass ? { transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide } : flat ? { side: DoubleSide } : {};
-        const made = new MeshLambertMaterial(options);
-        materials.set(key, (look & Look.Textured) !== 0 ? striped(made) : made);
-      }
-      return materials.get(key);
+    this.firstBatches = [];  // the batches a level's first frame may draw: the opaque ones (see prepare)
+    // Every opaque batch draws with the one solid material; glass has its own, textured or not.
+    const glass = new Map();
+    const material = (look) => {
+      if ((look & Look.Translucent) === 0) return this.solid;
+      if (!glass.has(look)) glass.set(look, solid({ transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide }));
+      return glass.get(look);
     };
+    const both = new Map();  // flat shapes, two-sided (glass shows both faces anyway)
     for (const key of Object.keys(geo)) {
       const p = Number(key);
       const flat = p === Primitive.Quad || p === Primitive.Plane;
+      if (flat) both.set(p, twoSided(geo[p]));
       for (let look = 0; look < 4; ++look) {
-        const textured = (look & Look.Textured) !== 0;
-        this.batches.set(p * 4 + look, new Batch(this.scene, geo[p], material(flat, look), textured));
+        const textured = (look & Look.Textured) !== 0, translucent = (look & Look.Translucent) !== 0;
+        const batch = new Batch(this.scene, flat && !translucent ? both.get(p) : geo[p], material(look), textured);
+        this.batches.set(p * 4 + look, batch);
+        if (!translucent) this.firstBatches.push(batch);
       }
     }
     this.batchList = [...this.batches.values()];
@@ -230,7 +289,7 @@ export class World {
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
     this.sparkDirections = new Map();  // seed -> directions of its sparks
 
-    this.dashes = laneDashes();
+    this.dashes = laneDashes(this.solid, upLight);
     this.dashes.visible = ground;
     this.scene.add(this.dashes);
     // Nothing in the scene moves but the ground and the dashes, which are placed again when they
@@ -255,8 +314,40 @@ export class World {
     this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
   }
 
+  /**
+   * Starts compiling the shader programs of the first frame's materials (the opaque shapes, the
+   * ground and the road's marks): the GPU process compiles them while the page goes on with the
+   * game's module. `warmUp` then draws each batch once, so that the first frame finds its draw
+   * states made too.
+   */
+  prepare() {
+    for (const batch of this.firstBatches) {
+      const mesh = batch.reserve(1);
+      mesh.setMatrixAt(0, this.m.makeScale(1e-9, 1e-9, 1e-9));  // drawn, but covers no pixel
+    }
+    this.renderer.compile(this.scene, this.perspective);
+    this.renderer.getContext().flush();
+  }
+
+  /**
+   * Draws the first frame's materials once, with nothing on screen but the sky: the GPU process
+   * makes their draw states (in a software renderer, about as dear as the program) while the page
+   * starts the game. Call it after `prepare` and `resize`.
+   */
+  warmUp() {
+    const ground = this.ground.visible;
+    this.ground.visible = this.dashes.visible = false;  // they draw with the shapes' draw state
+    for (const batch of this.firstBatches) batch.show(1);
+    this.renderer.render(this.scene, this.perspective);
+    for (const batch of this.firstBatches) batch.show(0);
+    this.ground.visible = this.dashes.visible = ground;
+    this.renderer.getContext().flush();
+  }
+
   resize(width, height) {
-    this.renderer.setSize(width, height, false);
+    // Setting a canvas's size, even to the one it has, makes its drawing buffer again.
+    const size = this.renderer.getSize(new Vector2());
+    if (size.x !== width || size.y !== height) this.renderer.setSize(width, height, false);
     this.width = width; this.height = height;
     // Labels are laid out at the largest size they take, then scaled down (see drawLabels).
     this.labelSize = Math.max(Math.round(height * MAX_LABEL_SCREEN), 8);
@@ -627,15 +718,26 @@ function flyCoins(layer, purse, x, y) {
 }
 
 // The lane dashes of a stretch of road around the origin, placed once; the mesh follows the camera in
-// whole dash periods.
-function laneDashes() {
+// whole dash periods. Lit as the shapes are, their colour is brightened by `upLight` to show white.
+function laneDashes(material, upLight) {
   const count = LANE_MARKS.length * (DASH.behind + DASH.ahead);
-  const mesh = new InstancedMesh(new BoxGeometry(DASH.width, 0.02, DASH.length), new MeshBasicMaterial({ color: 0xf4f4f0 }), count);
+  const white = new Color(0xf4f4f0).multiplyScalar(1 / upLight);
+  const mesh = single(new BoxGeometry(DASH.width, 0.02, DASH.length), material, count, white);
   const m = new Matrix4();
   let i = 0;
   for (const x of LANE_MARKS)
     for (let k = -DASH.behind; k < DASH.ahead; ++k) mesh.setMatrixAt(i++, m.makeTranslation(x, 0.0, -k * DASH.period));
-  mesh.frustumCulled = false;
+  return mesh;
+}
+
+// `count` unstriped instances of one colour, drawn with the solid material (see solid); the caller
+// places them. Its draws share the shapes' shader program and draw state.
+function single(geometry, material, count, color) {
+  geometry.setAttribute('instanceOffset', offsetsAttribute(count, false));
+  const mesh = new InstancedMesh(geometry, material, count);
+  mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(3 * count), 3);
+  for (let i = 0; i < count; ++i) mesh.setColorAt(i, color);
+  mesh.frustumCulled = false;  // the ground is as wide as the view; the marks move with the camera
   return mesh;
 }
 

@@ -114,13 +114,14 @@ const server = await serve(dist);
 const browser = await launch();
 try {
   for (const [name, url] of [['served', server.url], ['one file', pathToFileURL(join(dist, 'ravelio.html')).href]]) {
-    const times = [], marks = [];
+    const times = [], marks = [], programs = [];
     for (let i = 0; i < loads; ++i) {
       const context = await browser.newContext(PHONE);
       const page = await context.newPage();
       await page.goto(url);
       await page.waitForFunction(() => window.ravelio && window.ravelio.firstFrameMs !== null, null, { timeout: 30000 });
       times.push(await page.evaluate(() => window.ravelio.firstFrameMs));
+      programs.push(await page.evaluate(() => window.ravelio.world.renderer.info.programs.length));
       marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
         .filter((m) => m.name.startsWith('ravelio:')).map((m) => [m.name.slice(8), m.startTime]))));
       await context.close();
@@ -129,7 +130,8 @@ try {
                 ` (min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; goal 250 ms; ${load()})`);
     // Where the time goes: the median time at which each step of the start ended.
     const steps = Object.keys(marks[0] ?? {});
-    console.log(`  steps (median ms from navigation): ${steps.map((k) => `${k} ${median(marks.map((m) => m[k])).toFixed(0)}`).join(', ')}`);
+    console.log(`  steps (median ms from navigation): ${steps.map((k) => `${k} ${median(marks.map((m) => m[k])).toFixed(0)}`).join(', ')};` +
+                ` shader programs made by the first frame: ${median(programs)}`);
   }
   console.log(`page frames on level ${DENSEST_LEVEL}, ${WINDOW} frames each drawn, ${RUNS} runs; ${load()}`);
   for (let r = 0; r < RUNS; ++r) {

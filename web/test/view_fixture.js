@@ -15,12 +15,15 @@ eye.lookAt(0, 0, 0);
 const v = [];
 const push = (...xs) => v.push(...xs);
 const translate = (x, y, z, s = 1) => [s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, x, y, z, 1];
-// header: 3 buckets, 1 line, 1 burst, 1 label, 2 ui elements, 1 control, a camera, no effects, volume, haptics
-push(1, 3, 1, 1, 1, 2, 1, 1, 0, 1, 1);
+// header: 4 buckets, 1 line, 1 burst, 1 label, 2 ui elements, 1 control, a camera, no effects, volume, haptics
+push(1, 4, 1, 1, 1, 2, 1, 1, 0, 1, 1);
 push(...eye.position.toArray(), ...eye.quaternion.toArray(), 50, 0.3, 1000, 0, 5);
 push(0, 0, 1, ...translate(-2, 0, 0, 1.5), 1, 0, 0, 1, 0, 0);        // a red box
 push(1, 0, 1, ...translate(2, 0, 0, 1.5), 0, 0, 1, 1, 0, 0);         // a blue sphere
 push(0, 2, 1, ...translate(0, -2, 0, 2), 0.6, 0.6, 0.6, 1, 0, 0.3);   // a grey conveyor, textured: stripes
+const turned = translate(-2, 2.5, 0, 1.5);
+turned[0] = turned[10] = -1.5;                                        // turned half round: its back faces the camera
+push(5, 0, 1, ...turned, 0, 0.8, 0, 1, 0, 0);                         // a green quad
 push(2, 0.2, 0.2, 1, 1, 0, 1, 1, 1, 0, 1, 0, -1, 2, 0, -1, -8);        // a yellow beam from (0, -1, 2) to (0, -1, -8)
 push(0, 2.5, 0, 0.2, 0.5, 0, 1, 0, 1, 1, 42);                         // a green burst
 push(0, 2, 0, 1, 1, 1, 1, 1, 0, 0);                                   // label: text 0, no width

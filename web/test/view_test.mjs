@@ -34,6 +34,15 @@ try {
   check('a box is drawn at its placement in its colour', red[0] > 120 && red[1] < 80 && red[2] < 80, red.join(','));
   const blue = await page.evaluate(() => window.fixture.pixelAt(2, 0, 0));
   check('a sphere is drawn at its placement in its colour', blue[2] > 120 && blue[0] < 80, blue.join(','));
+  const back = await page.evaluate(() => window.fixture.pixelAt(-2, 2.5, 0));
+  check('a flat shape is drawn from behind too, in its colour', back[1] > 100 && back[0] < 60 && back[2] < 60, back.join(','));
+  // Across the top of the textured conveyor its stripes alternate; across the top of the plain box
+  // the shade stays.
+  const shade = (p) => p[0] + p[1] + p[2];
+  const stripes = await page.evaluate(() => [window.fixture.pixelAt(0.6, -1, 0.1), window.fixture.pixelAt(0.6, -1, 0.35)]);
+  check('a textured shape shows stripes', Math.abs(shade(stripes[0]) - shade(stripes[1])) > 60, JSON.stringify(stripes));
+  const plain = await page.evaluate(() => [window.fixture.pixelAt(-2, 0.75, -0.3), window.fixture.pixelAt(-2, 0.75, 0.3)]);
+  check('an untextured shape shows none', Math.abs(shade(plain[0]) - shade(plain[1])) < 12, JSON.stringify(plain));
   const beam = await page.evaluate(() => window.fixture.pixelAt(0, -1, -3));
   check('a beam is drawn bright along its points', beam[0] > 200 && beam[1] > 200, beam.join(','));
   const label = await page.$eval('.label', (e) => ({ text: e.textContent, shown: e.style.display !== 'none' }));
