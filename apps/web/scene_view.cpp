@@ -683,6 +683,8 @@ void SceneView::add_ui_graphic(const engine::Graphic& g, Kind kind, const engine
   ui_.push_back(gradient ? procedural->gradient().offset : 0.0f);
   ui_.push_back(float(name_id(o.name())));
   ui_.push_back(turn);
+  // The handle's slot: unique among live components and small (slots are reused), so exact in a float.
+  ui_.push_back(float(g.handle_id().index));
 }
 
 int SceneView::add_text(const std::string& text) {

@@ -31,7 +31,10 @@
 //           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
 //           gradient from rgba, gradient to rgba, gradient offset, object name id, turn (degrees,
-//           counter-clockwise about the rectangle's centre; the rect is the unturned one)
+//           counter-clockwise about the rectangle's centre; the rect is the unturned one), element
+//           id (the graphic's, the same in every build while it lives and unique among the build's
+//           elements; a new graphic may take the id of one gone, so that a page matches its own
+//           element to the graphic by it rather than by place in the list)
 //   controls kControlFloats each: kind (1 button, 2 toggle), on (0/1), interactable (0/1), object name id
 //   effects one float each: the text index of the steps of a feedback player played since the last
 //           build (its authored steps joined by '\n', such as "haptic light\nshake camera")
@@ -95,12 +98,12 @@ class FloatBuffer {
 
 class SceneView {
  public:
-  static constexpr int kVersion = 2;
+  static constexpr int kVersion = 3;
   static constexpr int kHeaderFloats = 11;
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
   static constexpr int kLabelFloats = 10;
-  static constexpr int kUiFloats = 29;
+  static constexpr int kUiFloats = 30;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';
   static constexpr int kTranslucent = 1;  ///< look bit: the main colour's alpha is below 1

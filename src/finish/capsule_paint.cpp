@@ -10,10 +10,10 @@ namespace {
 constexpr float kFirstHue = 130;  // degrees: green
 constexpr float kLastHue = -75;   // through yellow, orange and red to purple
 
-// A bright colour of hue `h` degrees (saturation 0.75, value 0.95).
-engine::Color Hue(float h) {
+// A colour of hue `h` degrees: light (saturation 0.75, value 0.95) or deep (0.95, 0.72).
+engine::Color Hue(float h, bool light) {
   h = std::fmod(h + 360.0f, 360.0f) / 60.0f;
-  const float v = 0.95f, s = 0.75f, c = v * s;
+  const float v = light ? 0.95f : 0.72f, s = light ? 0.75f : 0.95f, c = v * s;
   const float x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1));
   const float m = v - c;
   float r = 0, g = 0, b = 0;
@@ -30,13 +30,15 @@ engine::Color Hue(float h) {
 }  // namespace
 
 engine::Color CapsulePaint::ColorFor(float totalHp) {
-  // By the row that has these hit points: the colours step evenly from row to row, where the hit
+  // By the row that has these hit points: the hues step evenly from row to row, where the hit
   // points grow steeply (the first rows, which every player sees, differ as much as the last).
+  // A step of a twentieth of the way is small (the first five rows would all read as green), so
+  // rows also take turns light and deep: two neighbours never look alike.
   constexpr int kRows = FinishSlotMultiplier::kRowCount;
   int row = 0;
   while (row + 1 < kRows && float(FinishSlotMultiplier::RowHitPoints(row + 1)) <= totalHp) ++row;
   const float t = float(row) / float(kRows - 1);
-  return Hue(kFirstHue + (kLastHue - kFirstHue) * t);
+  return Hue(kFirstHue + (kLastHue - kFirstHue) * t, row % 2 == 0);
 }
 
 void CapsulePaint::on_late_update() {

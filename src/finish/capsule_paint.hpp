@@ -1,6 +1,7 @@
 #pragma once
 // CapsulePaint: a finish capsule's colour, which tells how hard it is to break: green on the first
-// rows, then yellow, orange and red, purple on the last, by the row its full hit points belong to. Its hit
+// rows, then yellow, orange and red, purple on the last, by the row its full hit points belong to;
+// rows take turns light and deep, so that neighbours stand apart. Its hit
 // sparks take the colour too, and when it bursts its pieces fly in it: the pieces are a burst that
 // stands in the row beside the capsule, so that they play on after the capsule is gone. It only
 // paints and plays its own renderers; the capsule's play is untouched.

@@ -1,5 +1,6 @@
 // What the finish rows show of how hard they are: each row's capsules in a colour that runs from
-// green to purple as the hit points rise, and a burst capsule's pieces flying in its colour.
+// green to purple as the hit points rise, neighbours apart, and a burst capsule's pieces flying in
+// its colour.
 #include <cmath>
 
 #include "finish/capsule_paint.hpp"
@@ -39,6 +40,10 @@ TEST_F(CapsulePaintTest, RowsRunFromGreenThroughRedToPurple) {
     EXPECT_EQ(c, CapsulePaint::ColorFor(float(FinishSlotMultiplier::RowHitPoints(row)))) << row;
     EXPECT_LT(hue(c), last) << row;  // every row further along the hues than the one before
     last = hue(c);
+    if (row > 0) {  // and plainly apart from its neighbour, the early near-greens too
+      const engine::Color b = body(capsule(row - 1));
+      EXPECT_GT(std::hypot(c.r - b.r, c.g - b.g, c.b - b.b), 0.2f) << row;
+    }
   }
 }
 

@@ -382,6 +382,42 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   EXPECT_FALSE(view.press(1)) << "a control gone since the last view";
 }
 
+TEST_F(SceneViewTest, AnElementKeepsItsIdWhileOthersComeAndGoBeforeIt) {
+  constexpr std::size_t kId = SceneView::kUiFloats - 1;
+  e.service<Screen>().set_size(540, 960);
+  Object& canvas = e.create_object("Canvas");
+  canvas.add_component<RectTransform>();
+  canvas.add_component<Canvas>();
+  Object& first = create_ui_object(canvas, "First", {10, 10});
+  first.add_component<Text>("a");
+  create_ui_object(canvas, "Last", {10, 10}).add_component<Text>("b");
+  e.tick(0.02f);
+  view.build();
+  auto p = parse(view.data());
+  ASSERT_EQ(p.ui.size(), 2u);
+  const float a = p.ui[0][kId], b = p.ui[1][kId];
+  EXPECT_NE(a, b);
+
+  // A pop-up drawn between them moves the last one along the list, not its id.
+  Object& popup = create_ui_object(first, "Popup", {10, 10});
+  popup.add_component<Text>("+15$");
+  e.tick(0.02f);
+  view.build();
+  p = parse(view.data());
+  ASSERT_EQ(p.ui.size(), 3u);
+  EXPECT_EQ(p.ui[0][kId], a);
+  EXPECT_EQ(p.ui[2][kId], b);
+  EXPECT_NE(p.ui[1][kId], a);
+  EXPECT_NE(p.ui[1][kId], b);
+
+  e.destroy(popup);
+  e.tick(0.02f);
+  view.build();
+  p = parse(view.data());
+  ASSERT_EQ(p.ui.size(), 2u);
+  EXPECT_EQ(p.ui[1][kId], b);
+}
+
 TEST_F(SceneViewTest, OverlayCanvasesDrawInSortOrderThenSceneOrder) {
   const int orders[] = {5, 0, 5, -1};  // created in this order
   for (int i = 0; i < 4; ++i) {

@@ -1,7 +1,9 @@
 // The HTML layer of the user interface: every graphic of the overlay canvases as an element, in
 // drawing order, placed on its rectangle. Elements of a button or toggle take presses and hand them
 // to the engine's control (see pointer.js); the rest let the pointer through to the game.
-import { CONTROL, UI } from './layout.js';
+// A graphic keeps its element by its id in the view, so that one appearing or going (a money
+// pop-up) leaves the others' elements as they are.
+import { CONTROL, UI, UI_ID } from './layout.js';
 import { rgba } from './world.js';
 
 const UiKind = { Text: 1, Image: 2, ProceduralImage: 3 };
@@ -32,11 +34,17 @@ const SPRITES = {
 const MONEY_TEXT = /^\+\d+\$$/;
 const ICON = { background: 'rgba(255, 255, 255, .28)', radius: '16px' };
 const isWhite = (v, at) => v[at] > 0.98 && v[at + 1] > 0.98 && v[at + 2] > 0.98;
+// An opacity in steps of 1/32: a fading pop-up is written every few frames, not every frame, and
+// the steps do not show.
+const fade = (alpha) => String(Math.round(Math.min(Math.max(alpha, 0), 1) * 32) / 32);
 
 export class Hud {
   constructor(root) {
     this.root = root;
-    this.items = [];
+    this.items = [];           // every element made, shown or not
+    this.byId = new Map();     // the view's element id -> the item showing it
+    this.spare = [];           // items of graphics gone, hidden, for the next new ones
+    this.frame = 0;
     this.widths = new Map();  // text widths by size and text
   }
 
@@ -48,8 +56,46 @@ export class Hud {
   }
 
   draw(v, s, texts, names, screenHeight) {
-    for (let k = 0; k < s.uiCount; ++k) this.drawOne(k, v, s.ui + UI * k, s, texts, names, screenHeight);
-    for (let k = s.uiCount; k < this.items.length; ++k) this.show(this.items[k], false);
+    const frame = ++this.frame;
+    for (let k = 0; k < s.uiCount; ++k) {
+      const at = s.ui + UI * k;
+      this.drawOne(this.itemFor(v[at + UI_ID], frame), k, v, at, s, texts, names, screenHeight);
+    }
+    // The elements of graphics that are gone hide and wait for new ones.
+    for (const item of this.items) {
+      if (item.frame === frame || item.shown === false) continue;
+      if (this.byId.get(item.id) === item) this.byId.delete(item.id);
+      this.retire(item);
+    }
+  }
+
+  // Hides the item of a graphic gone and keeps it for a new one. It no longer names a control: a
+  // control's index belongs to another control in a later frame.
+  retire(item) {
+    this.show(item, false);
+    const el = item.el;
+    if (el.dataset.control !== undefined) {
+      delete el.dataset.control;
+      delete el.dataset.controlName;
+      el.removeAttribute('role');
+      el.removeAttribute('aria-checked');
+      item.prev[14] = NaN;  // written again in full when it shows a graphic again
+    }
+    this.spare.push(item);
+  }
+
+  // The item of the graphic with `id`: its own since it appeared, else a spare one (which rewrites
+  // whatever differs), else a new one. Ids are unique within a frame; a repeated one gets an item
+  // of its own for the frame.
+  itemFor(id, frame) {
+    let item = this.byId.get(id);
+    if (item === undefined || item.frame === frame) {
+      item = this.spare.pop() ?? this.item();
+      if (!this.byId.has(id)) this.byId.set(id, item);
+      item.id = id;
+    }
+    item.frame = frame;
+    return item;
   }
 
   show(item, shown) {
@@ -60,13 +106,14 @@ export class Hud {
 
   // An element is rewritten only when its floats, its text or its control's state changed since the
   // last frame; and then only the styles that differ are written. Nothing here reads layout.
-  drawOne(k, v, at, s, texts, names, screenHeight) {
-    const item = this.item(k);
+  drawOne(item, k, v, at, s, texts, names, screenHeight) {
     const el = item.el;
     const kind = v[at], control = v[at + 14];
     const c = control >= 0 ? s.controls + CONTROL * control : -1;
     const text = kind === UiKind.Text ? texts[v[at + 12]] ?? '' : '';
     this.show(item, true);
+    // Its place in the drawing order: others appearing or going before it move it up or down.
+    if (item.order !== k) { item.order = k; el.style.zIndex = String(k); }
     const prev = item.prev;
     // Which of the element's floats changed: only their styles are built and written again (a
     // popup that rises and fades changes its y and colour, nothing else).
@@ -87,8 +134,8 @@ export class Hud {
     item.height = screenHeight;
     const set = item.set;
     const x = v[at + 1], y = v[at + 2], w = v[at + 3], h = v[at + 4];
-    set('left', x + 'px');
-    set('top', screenHeight - y - h + 'px');
+    // Placed by its translation (one style, and no layout) from the layer's corner, in whole pixels.
+    set('translate', `${Math.round(x)}px ${Math.round(screenHeight - y - h)}px`);
     if (!other) {
       if (coloured && kind === UiKind.Text) this.colourText(set, v, at, MONEY_TEXT.test(text));
       else if (coloured) this.colourImage(set, v, at, el.dataset.sprite ?? '', c >= 0 && v[c] === 2);
@@ -96,7 +143,6 @@ export class Hud {
     }
     set('width', w + 'px');
     set('height', h + 'px');
-    set('zIndex', String(k));
     // The engine turns counter-clockwise with y up; CSS turns clockwise with y down.
     set('transform', v[at + 28] ? `rotate(${(-v[at + 28]).toFixed(2)}deg)` : '');
     const name = names[v[at + 27]] ?? '';
@@ -154,13 +200,13 @@ export class Hud {
     } else {
       set('background', border > 0 ? 'none' : look ? look.background : color);
     }
-    set('opacity', look ? String(Math.min(Math.max(v[at + 8], 0), 1)) : '');
+    set('opacity', look ? fade(v[at + 8]) : '');
     return look;
   }
 
   colourText(set, v, at, money) {
     set('color', money ? '#ffd23c' : rgba(v, at + 5));
-    set('opacity', money ? Math.min(Math.max(v[at + 8], 0), 1).toFixed(3) : '');
+    set('opacity', money ? fade(v[at + 8]) : '');
   }
 
   // The width of `text` (its longest line) in the interface's bold font at `size` px.
@@ -208,19 +254,18 @@ export class Hud {
     }
   }
 
-  item(k) {
-    while (this.items.length <= k) {
-      const el = document.createElement('div');
-      this.root.appendChild(el);
-      const styles = {};
-      // Writes a style only when it differs from what the element has.
-      const set = (prop, value) => {
-        if (styles[prop] === value) return;
-        styles[prop] = value;
-        el.style[prop] = value;
-      };
-      this.items.push({ el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, set, shown: undefined });
-    }
-    return this.items[k];
+  item() {
+    const el = document.createElement('div');
+    this.root.appendChild(el);
+    const styles = {};
+    // Writes a style only when it differs from what the element has.
+    const set = (prop, value) => {
+      if (styles[prop] === value) return;
+      styles[prop] = value;
+      el.style[prop] = value;
+    };
+    const item = { el, prev: new Float32Array(UI + CONTROL).fill(NaN), text: undefined, height: 0, set, shown: undefined, order: -1, frame: 0, id: undefined };
+    this.items.push(item);
+    return item;
   }
 }

@@ -8,7 +8,7 @@ import {
   PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector2, Vector3, WebGLRenderer,
 } from 'three';
 import { contextAttributes, pixelRatio } from './context.js';
-import { BURST, LABEL, Look, Primitive } from './layout.js';
+import { BURST, CAMERA, LABEL, Look, Primitive } from './layout.js';
 
 // Colours arrive as the game authored them: shown as they are, without colour management.
 ColorManagement.enabled = false;
@@ -101,6 +101,7 @@ class Batch {
     this.scene = scene; this.material = material; this.offsets = striped;
     this.geometry = sharing(geometry);  // the instances' offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
+    this.placedRun = { lo: -1, hi: -1 }; this.lookRun = { lo: -1, hi: -1 };
   }
   reserve(n) {
     if (n <= this.capacity) return this.mesh;
@@ -141,42 +142,62 @@ class Batch {
     const grown = m.array.length !== this.filledCapacity;  // a new mesh holds nothing yet
     this.filledCapacity = m.array.length;
     if (grown) this.changed(n);
-    // Runs of changed instances [lo, hi); runs closer than RUN_GAP go up as one.
-    let lo = -1, hi = -1;
+    // Runs of changed instances [lo, hi), of placements and of colours (with offsets) apart (a
+    // moving hand changes no colour); runs closer than RUN_GAP go up as one.
+    const placedRun = this.placedRun, lookRun = this.lookRun;
+    placedRun.lo = lookRun.lo = -1;
     const ma = m.array, ca = c.array;
+    if (this.placed === undefined || this.placed.length !== ma.length) this.placed = new Float32Array(ma.length).fill(NaN);
+    const placed = this.placed;  // the matrices as the view gave them, before any flip below
+    const oa = this.offsets ? this.geometry.getAttribute('instanceOffset').array : null;
     for (let i = 0; i < n; ++i) {
       const at = matrices + 16 * i, to = 16 * i;
-      // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
-      // faces wind the other way and are culled. Every primitive is symmetric across its own x, so
-      // flipping that axis back draws the same shape the right way out.
-      const det = v[at] * (v[at + 5] * v[at + 10] - v[at + 6] * v[at + 9]) -
-                  v[at + 4] * (v[at + 1] * v[at + 10] - v[at + 2] * v[at + 9]) +
-                  v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
-      const flip = det < 0 ? -1 : 1;
-      let differs = false;
-      for (let j = 0; j < 16; ++j) {
-        const x = j < 3 ? flip * v[at + j] : v[at + j];
-        if (ma[to + j] !== x) { ma[to + j] = x; differs = true; }
+      let moved = false;
+      for (let j = 0; j < 16; ++j) if (placed[to + j] !== v[at + j]) { moved = true; break; }
+      if (moved) {
+        // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
+        // faces wind the other way and are culled. Every primitive is symmetric across its own x,
+        // so flipping that axis back draws the same shape the right way out.
+        const det = v[at] * (v[at + 5] * v[at + 10] - v[at + 6] * v[at + 9]) -
+                    v[at + 4] * (v[at + 1] * v[at + 10] - v[at + 2] * v[at + 9]) +
+                    v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
+        const flip = det < 0 ? -1 : 1;
+        for (let j = 0; j < 16; ++j) {
+          placed[to + j] = v[at + j];
+          ma[to + j] = j < 3 ? flip * v[at + j] : v[at + j];
+        }
       }
+      let looks = false;
       const from = colors + 4 * i, k = 3 * i;
       if (ca[k] !== v[from] || ca[k + 1] !== v[from + 1] || ca[k + 2] !== v[from + 2]) {
         ca[k] = v[from]; ca[k + 1] = v[from + 1]; ca[k + 2] = v[from + 2];
-        differs = true;
+        looks = true;
       }
-      if (this.offsets) {
-        const oa = this.geometry.getAttribute('instanceOffset').array, o = offsets + 2 * i;
-        if (oa[3 * i] !== v[o] || oa[3 * i + 1] !== v[o + 1]) { oa[3 * i] = v[o]; oa[3 * i + 1] = v[o + 1]; differs = true; }
+      if (oa) {
+        const o = offsets + 2 * i;
+        if (oa[3 * i] !== v[o] || oa[3 * i + 1] !== v[o + 1]) { oa[3 * i] = v[o]; oa[3 * i + 1] = v[o + 1]; looks = true; }
       }
-      if (!differs || grown) continue;
-      if (lo >= 0 && i - hi < RUN_GAP) { hi = i + 1; continue; }
-      if (lo >= 0) this.upload(lo, hi);
-      lo = i; hi = i + 1;
+      if (grown) continue;
+      if (moved) this.extend(placedRun, i);
+      if (looks) this.extend(lookRun, i);
     }
-    if (lo >= 0) this.upload(lo, hi);
+    if (placedRun.lo >= 0) this.upload(placedRun);
+    if (lookRun.lo >= 0) this.upload(lookRun);
     this.show(n);
   }
-  upload(lo, hi) {
-    mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
+  // Adds instance `i` to `run`, sending the run up first when `i` is too far past it.
+  extend(run, i) {
+    if (run.lo >= 0 && i - run.hi < RUN_GAP) { run.hi = i + 1; return; }
+    if (run.lo >= 0) this.upload(run);
+    run.lo = i; run.hi = i + 1;
+  }
+  // Marks a run for upload: of placements, or of colours and offsets.
+  upload(run) {
+    const { lo, hi } = run;
+    if (run === this.placedRun) {
+      mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
+      return;
+    }
     mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
     if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 3 * lo, 3 * (hi - lo));
   }
@@ -262,13 +283,19 @@ export class World {
     this.frame = 0;
     const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
     const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
-    this.beamCore = new Batch(this.scene, tube, glow(0.95));
-    this.beamHalo = new Batch(this.scene, tube, glow(0.3));
+    // A beam's core and halo are one batch: added light needs no order, and each instance's colour
+    // carries its opacity (see drawBeams).
+    this.beams = new Batch(this.scene, tube, glow(1));
     this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
+    this.sparkDirections = new Map();  // seed -> directions of its sparks
 
     this.dashes = laneDashes(this.solid, upLight);
     this.dashes.visible = ground;
     this.scene.add(this.dashes);
+    // Nothing in the scene moves but the ground and the dashes, which are placed again when they
+    // do: the renderer does not walk the scene's matrices each frame.
+    this.scene.matrixWorldAutoUpdate = false;
+    this.scene.updateMatrixWorld();
     this.confetti = new Batch(this.scene, new PlaneGeometry(0.24, 0.15), new MeshBasicMaterial({ side: DoubleSide }));
     this.confettiAge = Infinity;
     this.coins = ground;  // the game's page sends the coins of a gold burst to the purse
@@ -281,7 +308,7 @@ export class World {
     this.purse = null;
     this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
     this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
-    this.m = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
+    this.m = new Matrix4(); this.viewProjection = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
     this.s = new Vector3(); this.mid = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
     this.time = 0;
     this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
@@ -332,9 +359,16 @@ export class World {
   draw(v, s, texts, dt) {
     this.time += dt;
     this.placeCamera(v, s);
-    this.ground.position.x = this.camera.position.x;
-    this.ground.position.z = this.camera.position.z;
-    this.dashes.position.z = Math.round(this.camera.position.z / DASH.period) * DASH.period;
+    if (this.ground.position.x !== this.camera.position.x || this.ground.position.z !== this.camera.position.z) {
+      this.ground.position.x = this.camera.position.x;
+      this.ground.position.z = this.camera.position.z;
+      this.ground.updateMatrixWorld();
+    }
+    const dashesAt = Math.round(this.camera.position.z / DASH.period) * DASH.period;
+    if (this.dashes.position.z !== dashesAt) {
+      this.dashes.position.z = dashesAt;
+      this.dashes.updateMatrixWorld();
+    }
     const frame = ++this.frame;
     for (let k = 0; k < s.bucketCount; ++k) {
       const b = s.buckets[k];
@@ -402,11 +436,14 @@ export class World {
     this.camera = cam;
   }
 
-  // Each segment of a line is a tube from one point to the next; core and halo flicker.
+  // Each segment of a line is a tube from one point to the next; core and halo flicker. The core
+  // (instances 0 to n) glows at 0.95 of its colour, the halo (n to 2n) at 0.3: a colour is clamped
+  // to 1 before it is added, so it is clamped here before its opacity scales it.
   drawBeams(v, s) {
     let n = 0;
     for (const l of s.lines) n += l.count - 1;
-    const core = this.beamCore.reserve(n), halo = this.beamHalo.reserve(n);
+    const beams = this.beams.reserve(2 * n);
+    const glow = (x, opacity) => Math.min(x, 1) * opacity;
     let i = 0;
     for (const l of s.lines) {
       const w0 = v[l.at + 1], w1 = v[l.at + 2];
@@ -419,14 +456,12 @@ export class World {
         const r = v[l.at + 3] + (v[l.at + 7] - v[l.at + 3]) * t;
         const g = v[l.at + 4] + (v[l.at + 8] - v[l.at + 4]) * t;
         const bl = v[l.at + 5] + (v[l.at + 9] - v[l.at + 5]) * t;
-        this.segment(core, i, width * 0.5, 0.6 + 0.6 * r, 0.6 + 0.6 * g, 0.6 + 0.6 * bl);
-        this.segment(halo, i, width * 1.6, r, g, bl);
+        this.segment(beams, i, width * 0.5, glow(0.6 + 0.6 * r, 0.95), glow(0.6 + 0.6 * g, 0.95), glow(0.6 + 0.6 * bl, 0.95));
+        this.segment(beams, n + i, width * 1.6, glow(r, 0.3), glow(g, 0.3), glow(bl, 0.3));
       }
     }
-    this.beamCore.changed(n);
-    this.beamCore.show(n);
-    this.beamHalo.changed(n);
-    this.beamHalo.show(n);
+    this.beams.changed(2 * n);
+    this.beams.show(2 * n);
   }
 
   segment(mesh, i, radius, r, g, b) {
@@ -443,28 +478,48 @@ export class World {
   drawBursts(v, s) {
     const n = s.burstCount * SPARKS_PER_BURST;
     const mesh = this.sparks.reserve(n);
+    if (!mesh) return;  // none yet, and none now
+    const ma = mesh.instanceMatrix.array, ca = mesh.instanceColor.array;
+    if (this.sparkDirections.size > 4 * s.burstCount + 64) this.sparkDirections.clear();
     for (let k = 0; k < s.burstCount; ++k) {
       const at = s.bursts + BURST * k;
       const t = Math.min(v[at + 3] / v[at + 4], 1);
       const size = Math.max(v[at + 9], 0.3);
-      const seed = v[at + 10];
+      const d = this.sparkDirectionsOf(v[at + 10]);
+      const reach = size * (0.3 + 1.2 * t);
+      // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
+      const fall = v[at + 4] * v[at + 4] * 3 * t * t;
+      const scale = size * 0.12 * (1 - t) + 0.01;
       for (let j = 0; j < SPARKS_PER_BURST; ++j) {
-        const h1 = fract(Math.sin(seed * 12.9898 + j * 78.233) * 43758.5453);
-        const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
-        const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
-        const reach = size * (0.3 + 1.2 * t);
-        // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
-        const fall = v[at + 4] * v[at + 4] * 3 * t * t;
-        this.a.set(v[at] + reach * Math.sin(phi) * Math.cos(theta), v[at + 1] + reach * Math.abs(Math.cos(phi)) * 1.5 - fall,
-                   v[at + 2] + reach * Math.sin(phi) * Math.sin(theta));
-        const scale = size * 0.12 * (1 - t) + 0.01;
-        this.m.compose(this.a, this.q.identity(), this.s.set(scale, scale, scale));
-        mesh.setMatrixAt(k * SPARKS_PER_BURST + j, this.m);
-        mesh.setColorAt(k * SPARKS_PER_BURST + j, this.c.setRGB(v[at + 5], v[at + 6], v[at + 7]));
+        const i = k * SPARKS_PER_BURST + j, to = 16 * i;
+        ma.fill(0, to, to + 16);
+        ma[to] = ma[to + 5] = ma[to + 10] = scale;
+        ma[to + 12] = v[at] + reach * d[3 * j];
+        ma[to + 13] = v[at + 1] + reach * d[3 * j + 1] - fall;
+        ma[to + 14] = v[at + 2] + reach * d[3 * j + 2];
+        ma[to + 15] = 1;
+        ca[3 * i] = v[at + 5]; ca[3 * i + 1] = v[at + 6]; ca[3 * i + 2] = v[at + 7];
       }
     }
     this.sparks.changed(n);
     this.sparks.show(n);
+  }
+
+  // The directions a burst's sparks fly in, from its seed (the same for as long as it plays).
+  sparkDirectionsOf(seed) {
+    let d = this.sparkDirections.get(seed);
+    if (d !== undefined) return d;
+    d = new Float32Array(3 * SPARKS_PER_BURST);
+    for (let j = 0; j < SPARKS_PER_BURST; ++j) {
+      const h1 = fract(Math.sin(seed * 12.9898 + j * 78.233) * 43758.5453);
+      const h2 = fract(Math.sin(seed * 39.3468 + j * 11.135) * 24634.6345);
+      const theta = h1 * Math.PI * 2, phi = Math.acos(2 * h2 - 1);
+      d[3 * j] = Math.sin(phi) * Math.cos(theta);
+      d[3 * j + 1] = Math.abs(Math.cos(phi)) * 1.5;
+      d[3 * j + 2] = Math.sin(phi) * Math.sin(theta);
+    }
+    this.sparkDirections.set(seed, d);
+    return d;
   }
 
   // A "confetti" step among the frame's effects (the game's win) starts a shower in front of the
@@ -502,21 +557,28 @@ export class World {
   // out once at the largest size a label takes and then only moved and scaled by its transform: a
   // transform needs no layout, a font size would lay the text out again.
   drawLabels(v, s, texts) {
+    if (this.labelsUnchanged(v, s, texts)) return;
     const cam = this.camera;
     const perPixel = cam.isPerspectiveCamera
       ? this.height / (2 * Math.tan((cam.fov * Math.PI) / 360))
       : this.height / (cam.top - cam.bottom);
     const largest = this.labelSize;
     const shown = this.shownLabels;
+    // A label's point goes through the view and the projection in one product, with its depth
+    // from the view's third row.
+    const view = cam.matrixWorldInverse.elements;
+    const p = this.viewProjection.multiplyMatrices(cam.projectionMatrix, cam.matrixWorldInverse).elements;
+    this.label(s.labelCount - 1);
     let count = 0;
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
-      const el = this.label(k);
+      const el = this.labels[k];
       if (!this.labelsShown) { hide(el); continue; }
-      this.a.set(v[at], v[at + 1], v[at + 2]);
-      const depth = -this.b.copy(this.a).applyMatrix4(cam.matrixWorldInverse).z;
-      this.a.project(cam);
-      if (depth <= cam.near || Math.abs(this.a.x) > 1.2 || Math.abs(this.a.y) > 1.2) {
+      const wx = v[at], wy = v[at + 1], wz = v[at + 2];
+      const depth = -(view[2] * wx + view[6] * wy + view[10] * wz + view[14]);
+      const w = p[3] * wx + p[7] * wy + p[11] * wz + p[15];
+      const ndcX = (p[0] * wx + p[4] * wy + p[8] * wz + p[12]) / w, ndcY = (p[1] * wx + p[5] * wy + p[9] * wz + p[13]) / w;
+      if (depth <= cam.near || Math.abs(ndcX) > 1.2 || Math.abs(ndcY) > 1.2) {
         hide(el);
         continue;
       }
@@ -527,14 +589,16 @@ export class World {
       const text = texts[v[at + 8]] ?? '';
       // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
       // its width is estimated from its longest line, without a layout pass per label.
-      const chars = longestLine(text);
+      const last = el.last;
+      if (last.measured !== text) { last.measured = text; last.chars = longestLine(text); last.lines = lineCount(text); }
+      const chars = last.chars;
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
       if (size < 4) { hide(el); continue; }
-      const centre = ((1 - this.a.y) / 2) * this.height;
+      const centre = ((1 - ndcY) / 2) * this.height;
       if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
-      const x = Math.round(((this.a.x + 1) / 2) * this.width), y = Math.round(centre);
-      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (lineCount(text) * size) / 2;
+      const x = Math.round(((ndcX + 1) / 2) * this.width), y = Math.round(centre);
+      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (last.lines * size) / 2;
       const l = shown[count] ?? (shown[count] = {});
       ++count;
       l.at = at; l.el = el; l.text = text; l.size = size; l.depth = depth; l.x = x; l.y = y; l.culled = false;
@@ -561,13 +625,36 @@ export class World {
         c[0] = v[at + 4]; c[1] = v[at + 5]; c[2] = v[at + 6]; c[3] = v[at + 7];
       }
       // Whole pixels and steps of 1/64 in size: a label that changes less is not written again.
+      // The page's style centres it on its point (its transform); its place and size are the
+      // translation and scale before that, written apart: a moving label writes its place only.
       const scale = Math.round((l.size / largest) * 64) / 64;
-      if (last.x !== x || last.y !== y || last.scale !== scale) {
-        el.style.transform = `translate(${x}px,${y}px) scale(${scale}) translate(-50%,-50%)`;
-        last.x = x; last.y = y; last.scale = scale;
+      if (last.x !== x || last.y !== y) {
+        el.style.translate = `${x}px ${y}px`;
+        last.x = x; last.y = y;
+      }
+      if (last.scale !== scale) {
+        el.style.scale = String(scale);
+        last.scale = scale;
       }
     }
     for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
+  }
+
+  // Whether the labels would be drawn as they were last frame: the same camera, labels and texts
+  // on a screen of the same size (the finish's still camera; a panel over the world).
+  labelsUnchanged(v, s, texts) {
+    const from = s.camera, to = s.labels + LABEL * s.labelCount;
+    const n = CAMERA + LABEL * s.labelCount;
+    let last = this.lastLabels;
+    const state = `${this.labelsShown}|${this.width}|${this.height}|${this.topClear}|${s.cameraPresent}`;
+    const same = last !== undefined && last.length === n && this.lastLabelTexts === texts && this.lastLabelState === state;
+    if (last === undefined || last.length !== n) last = this.lastLabels = new Float32Array(n);
+    let differs = !same;
+    for (let i = 0; i < CAMERA; ++i) if (last[i] !== v[from + i]) { last[i] = v[from + i]; differs = true; }
+    for (let i = s.labels, j = CAMERA; i < to; ++i, ++j) if (last[j] !== v[i]) { last[j] = v[i]; differs = true; }
+    this.lastLabelTexts = texts;
+    this.lastLabelState = state;
+    return !differs;
   }
 
   label(k) {
@@ -667,9 +754,10 @@ function longestLine(text) {
   return most;
 }
 
+// A CSS colour, its alpha in steps of 1/64: a fading colour is written again every few frames.
 export function rgba(v, at) {
   const c = (x) => Math.round(Math.min(Math.max(x, 0), 1) * 255);
-  return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${Math.min(Math.max(v[at + 3], 0), 1).toFixed(3)})`;
+  return `rgba(${c(v[at])},${c(v[at + 1])},${c(v[at + 2])},${(Math.round(Math.min(Math.max(v[at + 3], 0), 1) * 64) / 64).toFixed(3)})`;
 }
 
 function lineCount(text) {

@@ -28,11 +28,11 @@ push(2, 0.2, 0.2, 1, 1, 0, 1, 1, 1, 0, 1, 0, -1, 2, 0, -1, -8);        // a yell
 push(0, 2.5, 0, 0.2, 0.5, 0, 1, 0, 1, 1, 42);                         // a green burst
 push(0, 2, 0, 1, 1, 1, 1, 1, 0, 0);                                   // label: text 0, no width
 const ui = new Array(UI).fill(0);
-Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0 });
+Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0, 29: 1 });
 push(...ui);
 // a wheel turned a quarter counter-clockwise, 200 x 80 unturned, centred at (195, 500)
 const wheel = new Array(UI).fill(0);
-Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90 });
+Object.assign(wheel, { 0: 2, 1: 95, 2: 460, 3: 200, 4: 80, 5: 0.2, 6: 0.8, 7: 0.2, 8: 1, 9: 1, 11: -1, 12: -1, 14: -1, 17: -1, 27: 0, 28: 90, 29: 2 });
 push(...wheel);
 push(1, 0, 1, 0);                                                      // a button named "StartButton"
 if (v.length < HEADER + CAMERA) throw new Error('short view');
@@ -53,8 +53,32 @@ const s = sections(view);
 const draw = () => { world.draw(view, s, ['x2'], 1 / 60); hud.draw(view, s, ['x2'], ['StartButton'], H); };
 draw();
 
+// The same view with a pop-up text drawn under the others (first in the list, a new id).
+const popup = new Array(UI).fill(0);
+Object.assign(popup, { 0: 1, 1: 20, 2: 600, 3: 80, 4: 30, 5: 1, 6: 1, 7: 1, 8: 1, 9: 1, 11: -1, 12: 1, 13: 20, 14: -1, 17: -1, 27: 0, 29: 3 });
+const withPopup = new Float32Array([...view.subarray(0, s.ui), ...popup, ...view.subarray(s.ui)]);
+withPopup[5] += 1;
+const popupSections = sections(withPopup);
+
 window.fixture = {
   presses, touches,
+  /**
+   * Draws the view with the pop-up, then without it again; tells whether the button's element
+   * stayed the same, with the same styles but its place in the drawing order, and what showed.
+   */
+  popUp() {
+    const button = document.querySelector('[data-control="0"]');
+    const styles = (el) => el.style.cssText.replace(/z-index: \d+;\s*/, '');
+    const before = styles(button);
+    hud.draw(withPopup, popupSections, ['x2', '+15$'], ['StartButton'], H);
+    const shown = [...document.querySelectorAll('.ui')].filter((e) => e.style.display !== 'none').map((e) => e.textContent || e.dataset.name);
+    const during = document.querySelector('[data-control="0"]');
+    const kept = during === button && styles(during) === before;
+    hud.draw(view, s, ['x2'], ['StartButton'], H);
+    const after = document.querySelector('[data-control="0"]');
+    const popupGone = ![...document.querySelectorAll('.ui')].some((e) => e.style.display !== 'none' && e.textContent === '+15$');
+    return { kept: kept && after === button && styles(after) === before, shown, popupGone };
+  },
   end: s.end, length: view.length,
   /** The pixel (r, g, b) where the world point lands, read right after drawing. */
   pixelAt(x, y, z) {

@@ -62,6 +62,10 @@ try {
   await page.touchscreen.tap(95 - 6, 844 - 80);
   const got = await page.evaluate(() => ({ presses: window.fixture.presses.join(), touches: window.fixture.touches.map((t) => t[0]).join() }));
   check('a tap just beside a control is a touch of the game', got.presses === '0' && got.touches === '1,3', JSON.stringify(got));
+  // A pop-up coming and going under the others leaves their elements as they are.
+  const popUp = await page.evaluate(() => window.fixture.popUp());
+  check('an element appearing before others rewrites none of them, and hides when it goes',
+        popUp.kept && popUp.shown.includes('+15$') && popUp.popupGone, JSON.stringify(popUp));
   await page.screenshot({ path: join(artifacts, 'view-fixture.png') });
   check('no errors in the console', errors.length === 0, errors.join(' | '));
 } finally {
