@@ -16,13 +16,5 @@ export function createContext(canvas, width, height) {
   const ratio = pixelRatio();
   canvas.width = Math.floor(width * ratio);  // sized first: the buffer is made once, at its size
   canvas.height = Math.floor(height * ratio);
-  const gl = canvas.getContext('webgl2', contextAttributes());
-  // The extensions the renderer enables as it starts, each a wait on the GPU process: asked for here,
-  // while the page's script still arrives, the renderer finds them enabled.
-  for (const name of RENDERER_EXTENSIONS) gl?.getExtension(name);
-  return gl;
+  return canvas.getContext('webgl2', contextAttributes());
 }
-
-// What three.js's WebGLRenderer enables on every context it starts on (WebGLExtensions.init).
-const RENDERER_EXTENSIONS = ['EXT_color_buffer_float', 'WEBGL_clip_cull_distance', 'OES_texture_float_linear',
-  'EXT_color_buffer_half_float', 'WEBGL_multisampled_render_to_texture', 'WEBGL_render_shared_exponent'];
