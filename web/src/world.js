@@ -101,7 +101,15 @@ class Batch {
     this.scene = scene; this.material = material; this.offsets = striped;
     this.geometry = sharing(geometry);  // the instances' offsets are an attribute of its own
     this.capacity = 0; this.mesh = null;
-    this.placedRun = { lo: -1, hi: -1 }; this.lookRun = { lo: -1, hi: -1 };
+    // Runs of changed instances [lo, hi) waiting to go up: of placements, and of colours with offsets.
+    this.placedRun = { lo: -1, hi: -1, send: (lo, hi) => mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo)) };
+    this.lookRun = {
+      lo: -1, hi: -1,
+      send: (lo, hi) => {
+        mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
+        if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 3 * lo, 3 * (hi - lo));
+      },
+    };
   }
   reserve(n) {
     if (n <= this.capacity) return this.mesh;
@@ -181,25 +189,15 @@ class Batch {
       if (moved) this.extend(placedRun, i);
       if (looks) this.extend(lookRun, i);
     }
-    if (placedRun.lo >= 0) this.upload(placedRun);
-    if (lookRun.lo >= 0) this.upload(lookRun);
+    if (placedRun.lo >= 0) placedRun.send(placedRun.lo, placedRun.hi);
+    if (lookRun.lo >= 0) lookRun.send(lookRun.lo, lookRun.hi);
     this.show(n);
   }
   // Adds instance `i` to `run`, sending the run up first when `i` is too far past it.
   extend(run, i) {
     if (run.lo >= 0 && i - run.hi < RUN_GAP) { run.hi = i + 1; return; }
-    if (run.lo >= 0) this.upload(run);
+    if (run.lo >= 0) run.send(run.lo, run.hi);
     run.lo = i; run.hi = i + 1;
-  }
-  // Marks a run for upload: of placements, or of colours and offsets.
-  upload(run) {
-    const { lo, hi } = run;
-    if (run === this.placedRun) {
-      mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo));
-      return;
-    }
-    mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
-    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 3 * lo, 3 * (hi - lo));
   }
 }
 
