@@ -97,6 +97,9 @@ Corners corners_of(const engine::RectTransform& rt) {
   return {{m.point({r.x, r.y, 0}), m.point({r.x, r.y + r.height, 0}),
            m.point({r.x + r.width, r.y + r.height, 0}), m.point({r.x + r.width, r.y, 0})}};
 }
+bool same(const engine::Rect& a, const engine::Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
 engine::Bounds box_of(const Corners& c) {
   engine::Bounds b{c.p[0], {}};
   for (int i = 1; i < 4; ++i) b.encapsulate(c.p[i]);
@@ -377,6 +380,12 @@ const SceneView::ObjectNote& SceneView::context_of(const engine::Object& o) {
   return note;
 }
 
+const engine::RectTransform* SceneView::rect_of(const engine::Object& o) {
+  for (const auto& c : o.components())
+    if (kind_of(*c) == Kind::Rect) return static_cast<const engine::RectTransform*>(c.get());
+  return nullptr;
+}
+
 void SceneView::find_places() {
   places_drawn_version_ = engine_.drawn_version();
   places_structure_version_ = engine_.structure_version();
@@ -412,14 +421,8 @@ void SceneView::find_places() {
     const ObjectNote& note = context_of(o);
     d.in_world = !note.under_overlay;
     d.canvas = note.canvas;
-    d.rect = nullptr;
-    if (is_graphic(d.kind)) {
-      for (const auto& other : o.components())
-        if (kind_of(*other) == Kind::Rect) {
-          d.rect = static_cast<const engine::RectTransform*>(other.get());
-          break;
-        }
-    }
+    d.rect = is_graphic(d.kind) ? rect_of(o) : nullptr;
+    d.surface = d.kind == Kind::Text && d.canvas ? rect_of(d.canvas->object()) : nullptr;
     if (d.kind == Kind::Canvas && notes_[o.handle_id().index].overlay == &c &&
         !(o.parent() && context_of(*o.parent()).under_overlay))
       outer_overlays_.push_back(static_cast<const engine::Canvas*>(&c));
@@ -578,10 +581,13 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Drawn& d) {
   if (kind == Kind::Text) {
     const auto* text = static_cast<const engine::Text*>(&g);
     if (text->text().empty()) return;
-    // The label's place is worked out again only when the object moved or its rectangle changed.
+    // The label's place is worked out again only when the object moved or its rectangle or its
+    // canvas's changed (a canvas moving moves the text with it).
     const engine::Rect r = rect ? rect->rect() : engine::Rect{};
-    if (!d.labelled || d.label_placement != o.placement_version() || r.x != d.label_rect.x ||
-        r.y != d.label_rect.y || r.width != d.label_rect.width || r.height != d.label_rect.height) {
+    const engine::RectTransform* surface = d.surface;
+    const engine::Rect sr = surface ? surface->rect() : engine::Rect{};
+    if (!d.labelled || d.label_placement != o.placement_version() || !same(r, d.label_rect) ||
+        !same(sr, d.surface_rect)) {
       if (rect) {
         const Corners c = corners_of(*rect);
         d.label_at = box_of(c).center;
@@ -590,10 +596,19 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Drawn& d) {
         d.label_at = o.position();
         d.label_width = 0;
       }
+      if (surface) {
+        const Corners c = corners_of(*surface);
+        d.surface_right = (c.p[3] - c.p[0]) * 0.5f;
+        d.surface_up = (c.p[1] - c.p[0]) * 0.5f;
+        d.surface_at = c.p[0] + d.surface_right + d.surface_up;
+      } else {
+        d.surface_at = d.surface_right = d.surface_up = {};
+      }
       d.label_scale = std::fabs(o.lossy_scale().y);
       d.labelled = true;
       d.label_placement = o.placement_version();
       d.label_rect = r;
+      d.surface_rect = sr;
     }
     const float unit = d.canvas ? 1.0f : kWorldUnitsPerPoint;
     put_point(labels_, d.label_at);
@@ -601,6 +616,9 @@ void SceneView::add_world_graphic(const engine::Graphic& g, Drawn& d) {
     put_color(labels_, g.color());
     labels_.push_back(float(add_text(text->text())));
     labels_.push_back(d.label_width);
+    put_point(labels_, d.surface_at);
+    put_point(labels_, d.surface_right);
+    put_point(labels_, d.surface_up);
     return;
   }
   const auto* image =

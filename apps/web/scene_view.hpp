@@ -26,7 +26,9 @@
 //   lines   per line: point count n, start width, end width, start rgba, end rgba; n points (xyz)
 //   bursts  kBurstFloats each: position xyz, age (s), length (s), rgba, size, seed
 //   labels  kLabelFloats each: position xyz, height (world units), rgba, text index, width of its
-//           rectangle (world units; 0 for a text without one)
+//           rectangle (world units; 0 for a text without one); then the rectangle of the world
+//           canvas it is on (the surface it is read against, such as a gate's panel): its centre
+//           xyz, half its width and half its height as world vectors xyz (all 0 for a text on none)
 //   ui      kUiFloats each, in drawing order (bottom first): kind, rect x y w h (pixels), rgba,
 //           fill amount, fill mode (type * 4 + method), sprite name id, text index, font size (px),
 //           control index, corner radius (px), border width (px), gradient direction (-1 none),
@@ -98,11 +100,11 @@ class FloatBuffer {
 
 class SceneView {
  public:
-  static constexpr int kVersion = 3;
+  static constexpr int kVersion = 4;
   static constexpr int kHeaderFloats = 11;
   static constexpr int kCameraFloats = 12;
   static constexpr int kBurstFloats = 11;
-  static constexpr int kLabelFloats = 10;
+  static constexpr int kLabelFloats = 19;
   static constexpr int kUiFloats = 30;
   static constexpr int kControlFloats = 4;
   static constexpr char kTextSeparator = '\x1e';
@@ -187,15 +189,18 @@ class SceneView {
     engine::Color color;
     engine::Vec2 offset;
     int look = 0;
-    // A world label's place (centre, width of its rectangle, height per font point) and what it was
-    // worked out from: the object's placement version and its rectangle.
+    // A world label's place (centre, width of its rectangle, height per font point), its canvas's
+    // rectangle (centre and half extents), and what they were worked out from: the object's
+    // placement version, its rectangle and its canvas's.
+    const engine::RectTransform* surface = nullptr;  // its world canvas's, for texts
     bool labelled = false;
     std::uint32_t label_placement = 0;
-    engine::Rect label_rect;
-    engine::Vec3 label_at;
+    engine::Rect label_rect, surface_rect;
+    engine::Vec3 label_at, surface_at, surface_right, surface_up;
     float label_width = 0, label_scale = 0;
   };
   void follow_drawn_list();
+  const engine::RectTransform* rect_of(const engine::Object& o);
   void find_places();
   [[nodiscard]] bool places_changed() const;
   void add_drawn();

@@ -336,6 +336,12 @@ TEST_F(SceneViewTest, OverlayUiInDrawingOrderWithWorldTextsAsLabels) {
   expect_near({p.labels[1][0], p.labels[1][1], p.labels[1][2]}, {3, 1, -10});
   EXPECT_NEAR(p.labels[1][3], 0.5f, 1e-5f);
   EXPECT_NEAR(p.labels[1][9], 3.0f, 1e-5f);
+  // Each label carries the rectangle of the canvas it is on: centre, half width, half height.
+  EXPECT_EQ(std::vector<float>(p.labels[0].begin() + 10, p.labels[0].end()), std::vector<float>(9, 0.0f))
+      << "on no canvas, no rectangle";
+  expect_near({p.labels[1][10], p.labels[1][11], p.labels[1][12]}, {3, 1, -10});
+  expect_near({p.labels[1][13], p.labels[1][14], p.labels[1][15]}, {1.5f, 0, 0});
+  expect_near({p.labels[1][16], p.labels[1][17], p.labels[1][18]}, {0, 0.5f, 0});
 
   ASSERT_EQ(p.ui.size(), 3u);  // panel, label, toggle image: parents before children
   EXPECT_EQ(p.ui[0][0], float(int(web::UiKind::Image)));

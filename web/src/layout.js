@@ -1,10 +1,10 @@
 // The view's float layout that this page reads (the game module writes it: apps/web/scene_view.hpp).
 // The module sends its own with its version at start (M.layout()); checkLayout refuses any other.
-export const VERSION = 3;
+export const VERSION = 4;
 export const HEADER = 11;
 export const CAMERA = 12;
 export const BURST = 11;
-export const LABEL = 10;
+export const LABEL = 19;  // a label's floats: its point, size, colour, text, width, then its surface's rectangle
 export const UI = 30;
 export const UI_ID = 29;  // an element's float: its id, the same while the graphic lives
 export const CONTROL = 4;

@@ -550,10 +550,12 @@ export class World {
   }
 
   // Labels are HTML over the canvas, placed at their world point and sized by their distance.
-  // They are drawn over the whole scene, so where two would cover each other on the screen (a far
-  // capsule's number behind a near gate's value) only the nearer one is shown. Every label is laid
-  // out once at the largest size a label takes and then only moved and scaled by its transform: a
-  // transform needs no layout, a font size would lay the text out again.
+  // They are drawn over the whole scene, so they give way to what stands in front of them: where
+  // two would cover each other on the screen (a far capsule's number behind a near gate's value)
+  // only the nearer one is shown, and a label that would cover the surface of a nearer label (a
+  // gate's panel in front of the next gate's value) is hidden too. Every label is laid out once at
+  // the largest size a label takes and then only moved and scaled by its transform: a transform
+  // needs no layout, a font size would lay the text out again.
   drawLabels(v, s, texts) {
     if (this.labelsUnchanged(v, s, texts)) return;
     const cam = this.camera;
@@ -574,14 +576,15 @@ export class World {
       if (!this.labelsShown) { hide(el); continue; }
       const wx = v[at], wy = v[at + 1], wz = v[at + 2];
       const depth = -(view[2] * wx + view[6] * wy + view[10] * wz + view[14]);
+      if (depth <= cam.near) { hide(el); continue; }
+      // The frame's entry for the label: its surface is worked out first, since a surface stays in
+      // front of what is behind it even where its own text is not shown.
+      const l = shown[count] ?? (shown[count] = {});
+      l.at = at; l.el = el; l.depth = depth; l.culled = true;
+      const surface = this.surfaceOn(l, v, at + 10, p);
       const w = p[3] * wx + p[7] * wy + p[11] * wz + p[15];
       const ndcX = (p[0] * wx + p[4] * wy + p[8] * wz + p[12]) / w, ndcY = (p[1] * wx + p[5] * wy + p[9] * wz + p[13]) / w;
-      if (depth <= cam.near || Math.abs(ndcX) > 1.2 || Math.abs(ndcY) > 1.2) {
-        hide(el);
-        continue;
-      }
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (px < 4) { hide(el); continue; }
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
       let size = Math.min(px, largest);
       const text = texts[v[at + 8]] ?? '';
@@ -592,24 +595,32 @@ export class World {
       const chars = last.chars;
       const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
-      if (size < 4) { hide(el); continue; }
       const centre = ((1 - ndcY) / 2) * this.height;
-      if (centre - size / 2 < this.topClear) { hide(el); continue; }  // under the page's top bar
+      // Off the screen, too small to read, or under the page's top bar: not shown.
+      if (Math.abs(ndcX) > 1.2 || Math.abs(ndcY) > 1.2 || px < 4 || size < 4 || centre - size / 2 < this.topClear) {
+        hide(el);
+        if (surface) ++count;
+        continue;
+      }
       const x = Math.round(((ndcX + 1) / 2) * this.width), y = Math.round(centre);
       const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (last.lines * size) / 2;
-      const l = shown[count] ?? (shown[count] = {});
       ++count;
-      l.at = at; l.el = el; l.text = text; l.size = size; l.depth = depth; l.x = x; l.y = y; l.culled = false;
+      l.text = text; l.size = size; l.x = x; l.y = y; l.culled = false;
       l.left = x - halfW; l.right = x + halfW; l.top = y - halfH; l.bottom = y + halfH;
     }
     sortByDepth(shown, count);
     for (let i = 0; i < count; ++i) {
       const l = shown[i];
+      if (l.culled) continue;  // a surface only: its text is hidden already
       let covered = false;
       for (let j = 0; j < i && !covered; ++j) {
         const n = shown[j];
-        covered = !n.culled && Math.min(l.right, n.right) - Math.max(l.left, n.left) > 0 &&
-                  Math.min(l.bottom, n.bottom) - Math.max(l.top, n.top) > 0;
+        covered = (!n.culled && Math.min(l.right, n.right) - Math.max(l.left, n.left) > 0 &&
+                   Math.min(l.bottom, n.bottom) - Math.max(l.top, n.top) > 0) ||
+                  (n.surface && l.depth - n.depth > SURFACE_DEPTH_MARGIN &&
+                   !(l.surface && l.sx === n.sx && l.sy === n.sy && l.sz === n.sz) &&
+                   Math.min(l.right, n.sRight) - Math.max(l.left, n.sLeft) > 0 &&
+                   Math.min(l.bottom, n.sBottom) - Math.max(l.top, n.sTop) > 0);
       }
       if (covered) { l.culled = true; hide(l.el); continue; }
       // Only what changed is written: each write of a style costs the browser a style pass.
@@ -636,6 +647,33 @@ export class World {
       }
     }
     for (let k = s.labelCount; k < this.labels.length; ++k) hide(this.labels[k]);
+  }
+
+  /**
+   * The screen rectangle (pixels, y down) of the surface a label is on, from the view's centre and
+   * half extents at `at` through the view-projection `p`, kept on the label's entry `l`: false when
+   * it has none, or when the surface reaches behind the camera (its projection is not a box then).
+   */
+  surfaceOn(l, v, at, p) {
+    const cx = v[at], cy = v[at + 1], cz = v[at + 2];
+    const rx = v[at + 3], ry = v[at + 4], rz = v[at + 5], ux = v[at + 6], uy = v[at + 7], uz = v[at + 8];
+    l.surface = false;
+    if (rx === 0 && ry === 0 && rz === 0 && ux === 0 && uy === 0 && uz === 0) return false;
+    const near = this.camera.isPerspectiveCamera ? this.camera.near : -Infinity;
+    let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
+    for (let corner = 0; corner < 4; ++corner) {
+      const a = corner & 1 ? 1 : -1, b = corner & 2 ? 1 : -1;
+      const x = cx + a * rx + b * ux, y = cy + a * ry + b * uy, z = cz + a * rz + b * uz;
+      const w = p[3] * x + p[7] * y + p[11] * z + p[15];
+      if (w < near) return false;
+      const sx = (((p[0] * x + p[4] * y + p[8] * z + p[12]) / w + 1) / 2) * this.width;
+      const sy = ((1 - (p[1] * x + p[5] * y + p[9] * z + p[13]) / w) / 2) * this.height;
+      left = Math.min(left, sx); right = Math.max(right, sx); top = Math.min(top, sy); bottom = Math.max(bottom, sy);
+    }
+    l.surface = true;
+    l.sx = cx; l.sy = cy; l.sz = cz;
+    l.sLeft = left; l.sRight = right; l.sTop = top; l.sBottom = bottom;
+    return true;
   }
 
   // Whether the labels would be drawn as they were last frame: the same camera, labels and texts
@@ -743,6 +781,9 @@ const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on aver
 // A shrunk text fills this much of its rectangle, leaving a margin to the next one (two gates side by
 // side have touching rectangles) and room for the estimate's error.
 const LABEL_FILL = 0.84;
+// A surface hides only the labels clearly behind it (world units of depth): two gates side by side
+// stand at one depth, and neither hides the other's texts.
+const SURFACE_DEPTH_MARGIN = 1;
 function longestLine(text) {
   let most = 1, run = 0;
   for (let i = 0; i < text.length; ++i) {

@@ -1,6 +1,7 @@
 // Screenshots of the moments a player meets, for looking at the scene by eye:
 //   node web/test/shots.mjs <dist folder> <output folder>
-// The game plays itself (its autopilot) frame by frame through SHOTS_LEVELS levels (2 unless set): a
+// The game plays itself (its autopilot) frame by frame through SHOTS_LEVELS levels (2 unless set),
+// from level SHOTS_FROM on (1 unless set; the store is set up as though the ones before were won): a
 // shot at each level's start, every SHOTS_EVERY seconds of the run (3 unless set: gates, stations,
 // stacks), at the finish rows and at the win.
 import { mkdirSync } from 'node:fs';
@@ -12,12 +13,16 @@ const dist = resolve(process.argv[2] ?? 'build/web/dist');
 const out = resolve(process.argv[3] ?? 'build/web/shots');
 const levels = Number(process.env.SHOTS_LEVELS ?? 2);
 const every = Number(process.env.SHOTS_EVERY ?? 3);
+const from = Number(process.env.SHOTS_FROM ?? 1);
 mkdirSync(out, { recursive: true });
 const server = await serve(dist);
 const browser = await launch();
 const errors = [];
 try {
-  const { page } = await open(browser, server.url + '?fixed&seed=1', errors);
+  const init = (last) => {
+    if (last > 0) localStorage.setItem('ravelio:/data/store.json', JSON.stringify({ version: 1, ints: { LastLevel: last, TutorialFinished: 1 }, floats: {} }));
+  };
+  const { page } = await open(browser, server.url + '?fixed&seed=1', errors, { init, arg: from - 1 });
   const step = (n) => page.evaluate((k) => window.ravelio.step(k), n);
   const shot = async (name) => {
     await page.screenshot({ path: join(out, `${name}.png`) });
@@ -34,7 +39,7 @@ try {
 
   await step(2);
   await page.evaluate(() => window.ravelio.autopilot(true));
-  for (let level = 1; level <= levels; ++level) {
+  for (let level = from; level < from + levels; ++level) {
     await shot(`l${level}-start`);
     let s = await status(page);
     let finish = false;
@@ -47,7 +52,7 @@ try {
     }
     await step(40);
     await shot(`l${level}-win`);
-    if (level === levels) break;
+    if (level === from + levels - 1) break;
     await page.evaluate(() => window.ravelio.autopilot(false));
     await step(60);
     const now = s.level;

@@ -26,7 +26,7 @@ turned[0] = turned[10] = -1.5;                                        // turned 
 push(5, 0, 1, ...turned, 0, 0.8, 0, 1, 0, 0);                         // a green quad
 push(2, 0.2, 0.2, 1, 1, 0, 1, 1, 1, 0, 1, 0, -1, 2, 0, -1, -8);        // a yellow beam from (0, -1, 2) to (0, -1, -8)
 push(0, 2.5, 0, 0.2, 0.5, 0, 1, 0, 1, 1, 42);                         // a green burst
-push(0, 2, 0, 1, 1, 1, 1, 1, 0, 0);                                   // label: text 0, no width
+push(0, 2, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);        // label: text 0, no width, on no surface
 const ui = new Array(UI).fill(0);
 Object.assign(ui, { 0: 2, 1: 95, 2: 40, 3: 200, 4: 80, 5: 1, 6: 0.5, 7: 0, 8: 1, 9: 1, 11: -1, 12: -1, 14: 0, 17: -1, 27: 0, 29: 1 });
 push(...ui);

@@ -11,6 +11,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { check, checks, launch, open, ready, status } from './browser.mjs';
 import { serve } from './serve.mjs';
+import { LABEL, sections } from '../src/layout.js';
 
 const [distArg, artifactArg] = process.argv.slice(2);
 const dist = resolve(distArg ?? '../build/web/dist');
@@ -113,6 +114,52 @@ function overlaps(boxes) {
   return { hits, world };
 }
 
+// World labels drawn over a surface that stands in front of them (a nearer gate's panel): pairs of
+// the label's text and the text of a label on that surface. The surfaces are projected here from the
+// frame's view and the page's camera, each the screen box of its four corners; "in front" is nearer
+// by more than a unit (the gates of one row stand side by side at one depth).
+const overSurfaces = async (page) => {
+  const frame = await page.evaluate(() => {
+    const world = window.ravelio.world, cam = world.camera;
+    const layer = document.getElementById('labels').getBoundingClientRect();
+    const boxes = world.labels.map((el) => {
+      if (el.style.display === 'none' || !el.firstChild) return null;
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      const r = range.getBoundingClientRect();
+      return { text: el.textContent, left: r.left - layer.left, top: r.top - layer.top, right: r.right - layer.left, bottom: r.bottom - layer.top };
+    });
+    return { view: Array.from(window.ravelio.module.view()), boxes, width: world.width, height: world.height,
+             projection: cam.projectionMatrix.elements.slice(), inverse: cam.matrixWorldInverse.elements.slice() };
+  });
+  const v = frame.view, s = sections(v), a = frame.projection, b = frame.inverse;
+  const p = Array.from({ length: 16 }, (_, i) => [0, 1, 2, 3].reduce((sum, k) => sum + a[4 * k + (i % 4)] * b[4 * Math.floor(i / 4) + k], 0));
+  const depth = (x, y, z) => -(b[2] * x + b[6] * y + b[10] * z + b[14]);
+  const screen = (x, y, z) => {
+    const w = p[3] * x + p[7] * y + p[11] * z + p[15];
+    return [((p[0] * x + p[4] * y + p[8] * z + p[12]) / w + 1) / 2 * frame.width, (1 - (p[1] * x + p[5] * y + p[9] * z + p[13]) / w) / 2 * frame.height, w];
+  };
+  const labels = Array.from({ length: s.labelCount }, (_, k) => {
+    const at = s.labels + LABEL * k, f = v.slice(at, at + LABEL);
+    const corners = [[-1, -1], [1, -1], [-1, 1], [1, 1]].map(([i, j]) => screen(...[0, 1, 2].map((c) => f[10 + c] + i * f[13 + c] + j * f[16 + c])));
+    // A surface reaching behind the camera has no screen box: left out.
+    const onSurface = f.slice(13).some((x) => x !== 0) && corners.every((c) => c[2] > 0.3);
+    return { depth: depth(f[0], f[1], f[2]), surface: f.slice(10, 13).join(), onSurface, box: frame.boxes[k],
+             left: Math.min(...corners.map((c) => c[0])), right: Math.max(...corners.map((c) => c[0])),
+             top: Math.min(...corners.map((c) => c[1])), bottom: Math.max(...corners.map((c) => c[1])) };
+  });
+  const hits = [];
+  for (const l of labels) {
+    if (!l.box) continue;
+    for (const n of labels) {
+      if (!n.onSurface || l.depth - n.depth <= 1 || (l.onSurface && l.surface === n.surface)) continue;
+      const w = Math.min(l.box.right, n.right) - Math.max(l.box.left, n.left), h = Math.min(l.box.bottom, n.bottom) - Math.max(l.box.top, n.top);
+      if (w > 2 && h > 2) hits.push(`"${l.box.text}" over the surface of "${n.box?.text ?? 'a hidden label'}"`);
+    }
+  }
+  return [...new Set(hits)];
+};
+
 const server = await serve(dist);
 const browser = await launch();
 try {
@@ -167,6 +214,8 @@ try {
     const { hits, world } = overlaps(await textBoxes(page));
     check(`${name}: no interface text overlaps another text`, hits.length === 0, hits.join('; '));
     check(`${name}: no world label overlaps another`, world.length === 0, world.join('; '));
+    const over = await overSurfaces(page);
+    check(`${name}: no world label is drawn over a nearer gate's panel`, over.length === 0, over.join('; '));
     console.log(`screenshot: ${join(artifacts, name + '.png')}`);
   };
   const view = () => page.evaluate(() => {
@@ -388,6 +437,26 @@ try {
         `state ${s.state}, panels ${s.panels.join(', ')}`);
   await shot('lost');
   await context.close();
+
+  // --- the starts of the later levels: rows of gates a few units apart --------------------------
+  // The next row's values and captions stand behind the near row's panels on the screen.
+  for (const level of [5, 6, 7]) {
+    const { context: c, page: p } = await open(browser, server.url + '?fixed', errors, {
+      init: (last) => localStorage.setItem('ravelio:/data/store.json', JSON.stringify({ version: 1, ints: { LastLevel: last, TutorialFinished: 1 }, floats: {} })),
+      arg: level - 1,
+    });
+    await ready(p, 1);
+    await step(p, 2);
+    const name = `level-${level}-start`;
+    await p.screenshot({ path: join(artifacts, `${name}.png`) });
+    const s = await status(p);
+    const { world } = overlaps(await textBoxes(p));
+    const over = await overSurfaces(p);
+    check(`${name}: the level's own start, no world label over another or over a nearer gate's panel`,
+          s.level === level && world.length === 0 && over.length === 0, [`level ${s.level}`, ...world, ...over].join('; '));
+    console.log(`screenshot: ${join(artifacts, name + '.png')}`);
+    await c.close();
+  }
 
   // --- a battery station, on a fixture level when the shipped first level has none ---------------
   // The first level with a station in the hand's lane, its thresholds low enough for the beams to
