@@ -570,6 +570,7 @@ export class World {
     const p = this.viewProjection.multiplyMatrices(cam.projectionMatrix, cam.matrixWorldInverse).elements;
     this.label(s.labelCount - 1);
     let count = 0;
+    let lastSurface = null;  // the entry of the last label taken with a surface
     for (let k = 0; k < s.labelCount; ++k) {
       const at = s.labels + LABEL * k;
       const el = this.labels[k];
@@ -578,33 +579,39 @@ export class World {
       const depth = -(view[2] * wx + view[6] * wy + view[10] * wz + view[14]);
       if (depth <= cam.near) { hide(el); continue; }
       // The frame's entry for the label: its surface is worked out first, since a surface stays in
-      // front of what is behind it even where its own text is not shown.
-      const l = shown[count] ?? (shown[count] = {});
+      // front of what is behind it even where its own text is not shown. The texts of one surface
+      // come one after another: the second finds the surface worked out already.
+      const l = shown[count] ?? (shown[count] = labelEntry());
       l.at = at; l.el = el; l.depth = depth; l.culled = true;
-      const surface = this.surfaceOn(l, v, at + 10, p);
+      const known = lastSurface !== null && v[at + 10] === lastSurface.sx && v[at + 11] === lastSurface.sy &&
+                    v[at + 12] === lastSurface.sz;
+      const surface = known ? takeSurface(l, lastSurface) : this.surfaceOn(l, v, at + 10, p);
       const w = p[3] * wx + p[7] * wy + p[11] * wz + p[15];
       const ndcX = (p[0] * wx + p[4] * wy + p[8] * wz + p[12]) / w, ndcY = (p[1] * wx + p[5] * wy + p[9] * wz + p[13]) / w;
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
-      let size = Math.min(px, largest);
+      let size = Math.abs(ndcX) <= 1.2 && Math.abs(ndcY) <= 1.2 && px >= 4 ? Math.min(px, largest) : 0;
       const text = texts[v[at + 8]] ?? '';
-      // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
-      // its width is estimated from its longest line, without a layout pass per label.
       const last = el.last;
-      if (last.measured !== text) { last.measured = text; last.chars = longestLine(text); last.lines = lineCount(text); }
-      const chars = last.chars;
-      const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
-      if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * chars));
-      const centre = ((1 - ndcY) / 2) * this.height;
+      if (size > 0) {
+        // A text wider than its rectangle (a gate's name) is shrunk to it, as the game lays it out;
+        // its width is estimated from its longest line, without a layout pass per label.
+        if (last.measured !== text) { last.measured = text; last.chars = longestLine(text); last.lines = lineCount(text); }
+        const widthPx = v[at + 9] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
+        if (widthPx > 0) size = Math.min(size, (LABEL_FILL * widthPx) / (CHAR_WIDTH * last.chars));
+      }
       // Off the screen, too small to read, or under the page's top bar: not shown.
-      if (Math.abs(ndcX) > 1.2 || Math.abs(ndcY) > 1.2 || px < 4 || size < 4 || centre - size / 2 < this.topClear) {
+      const centre = ((1 - ndcY) / 2) * this.height;
+      if (size < 4 || centre - size / 2 < this.topClear) {
         hide(el);
-        if (surface) ++count;
+        // Its surface is kept, once.
+        if (surface && !known) { ++count; lastSurface = l; }
         continue;
       }
       const x = Math.round(((ndcX + 1) / 2) * this.width), y = Math.round(centre);
-      const halfW = (CHAR_WIDTH * chars * size) / 2, halfH = (last.lines * size) / 2;
+      const halfW = (CHAR_WIDTH * last.chars * size) / 2, halfH = (last.lines * size) / 2;
       ++count;
+      if (surface) lastSurface = l;
       l.text = text; l.size = size; l.x = x; l.y = y; l.culled = false;
       l.left = x - halfW; l.right = x + halfW; l.top = y - halfH; l.bottom = y + halfH;
     }
@@ -653,6 +660,8 @@ export class World {
    * The screen rectangle (pixels, y down) of the surface a label is on, from the view's centre and
    * half extents at `at` through the view-projection `p`, kept on the label's entry `l`: false when
    * it has none, or when the surface reaches behind the camera (its projection is not a box then).
+   * The projection is linear before its division: the centre and the two half extents go through
+   * it once, and each corner is their sum.
    */
   surfaceOn(l, v, at, p) {
     const cx = v[at], cy = v[at + 1], cz = v[at + 2];
@@ -660,14 +669,17 @@ export class World {
     l.surface = false;
     if (rx === 0 && ry === 0 && rz === 0 && ux === 0 && uy === 0 && uz === 0) return false;
     const near = this.camera.isPerspectiveCamera ? this.camera.near : -Infinity;
+    const centreX = p[0] * cx + p[4] * cy + p[8] * cz + p[12], centreY = p[1] * cx + p[5] * cy + p[9] * cz + p[13];
+    const centreW = p[3] * cx + p[7] * cy + p[11] * cz + p[15];
+    const rightX = p[0] * rx + p[4] * ry + p[8] * rz, rightY = p[1] * rx + p[5] * ry + p[9] * rz, rightW = p[3] * rx + p[7] * ry + p[11] * rz;
+    const upX = p[0] * ux + p[4] * uy + p[8] * uz, upY = p[1] * ux + p[5] * uy + p[9] * uz, upW = p[3] * ux + p[7] * uy + p[11] * uz;
     let left = Infinity, right = -Infinity, top = Infinity, bottom = -Infinity;
     for (let corner = 0; corner < 4; ++corner) {
       const a = corner & 1 ? 1 : -1, b = corner & 2 ? 1 : -1;
-      const x = cx + a * rx + b * ux, y = cy + a * ry + b * uy, z = cz + a * rz + b * uz;
-      const w = p[3] * x + p[7] * y + p[11] * z + p[15];
+      const w = centreW + a * rightW + b * upW;
       if (w < near) return false;
-      const sx = (((p[0] * x + p[4] * y + p[8] * z + p[12]) / w + 1) / 2) * this.width;
-      const sy = ((1 - (p[1] * x + p[5] * y + p[9] * z + p[13]) / w) / 2) * this.height;
+      const sx = (((centreX + a * rightX + b * upX) / w + 1) / 2) * this.width;
+      const sy = ((1 - (centreY + a * rightY + b * upY) / w) / 2) * this.height;
       left = Math.min(left, sx); right = Math.max(right, sx); top = Math.min(top, sy); bottom = Math.max(bottom, sy);
     }
     l.surface = true;
@@ -703,6 +715,24 @@ export class World {
     }
     return this.labels[k];
   }
+}
+
+// A frame's entry for a label, with every field it takes (entries of one shape keep the loops over
+// them fast): the label, its text's screen box, and its surface's (see surfaceOn).
+function labelEntry() {
+  return {
+    at: 0, el: null, text: '', size: 0, depth: 0, x: 0, y: 0, culled: true,
+    left: 0, right: 0, top: 0, bottom: 0,
+    surface: false, sx: 0, sy: 0, sz: 0, sLeft: 0, sRight: 0, sTop: 0, sBottom: 0,
+  };
+}
+
+// Gives entry `l` the surface of entry `from` (another text on it); true.
+function takeSurface(l, from) {
+  l.surface = true;
+  l.sx = from.sx; l.sy = from.sy; l.sz = from.sz;
+  l.sLeft = from.sLeft; l.sRight = from.sRight; l.sTop = from.sTop; l.sBottom = from.sBottom;
+  return true;
 }
 
 // Insertion sort of the first `n` labels, nearest first: a few labels, mostly in last frame's order.
