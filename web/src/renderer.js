@@ -83,10 +83,25 @@ export class Renderer {
   constructor(gl, { background, light, fog }) {
     this.gl = gl;
     this.background = rgb(background);
-    this.program = this.compile();
-    this.setUp = false;
     this.light = light; this.fog = fog;
     this.programs = 1;
+    this.shapes = [];  // what is on the GPU, kept to be made again after a lost context
+    this.start();
+    // A phone may take the context away (the page in the background, a GPU reset). Asking to get it
+    // back, and making everything again when it comes: the batches send their instances up again.
+    const canvas = gl.canvas;
+    canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
+    canvas.addEventListener('webglcontextrestored', () => {
+      this.start();
+      for (const shape of this.shapes) this.upload(shape);
+      this.generation++;
+    });
+    this.generation = 0;  // counts the contexts drawn on: a batch of an older one makes its buffer again
+  }
+
+  start() {
+    this.program = this.compile();
+    this.setUp = false;
     this.state = { blend: undefined, cull: undefined, depthWrite: undefined, lit: undefined, opacity: undefined, shift: [NaN, NaN, NaN], vao: null };
   }
 
@@ -131,8 +146,15 @@ export class Renderer {
   }
 
   /** A shape's vertices and faces on the GPU, from a geometry's position, normal and index arrays. */
-  shape({ position, normal, index }) {
-    const gl = this.gl;
+  shape(arrays) {
+    const shape = { arrays, count: arrays.index.length };
+    this.upload(shape);
+    this.shapes.push(shape);
+    return shape;
+  }
+
+  upload(shape) {
+    const gl = this.gl, { position, normal, index } = shape.arrays;
     const buffer = (target, data) => {
       const b = gl.createBuffer();
       gl.bindBuffer(target, b);
@@ -141,11 +163,10 @@ export class Renderer {
     };
     gl.bindVertexArray(null);
     this.state.vao = null;
-    return {
-      position: buffer(gl.ARRAY_BUFFER, position), normal: buffer(gl.ARRAY_BUFFER, normal),
-      index: buffer(gl.ELEMENT_ARRAY_BUFFER, index), count: index.length,
-      indexType: index instanceof Uint32Array ? gl.UNSIGNED_INT : gl.UNSIGNED_SHORT,
-    };
+    shape.position = buffer(gl.ARRAY_BUFFER, position);
+    shape.normal = buffer(gl.ARRAY_BUFFER, normal);
+    shape.index = buffer(gl.ELEMENT_ARRAY_BUFFER, index);
+    shape.indexType = index instanceof Uint32Array ? gl.UNSIGNED_INT : gl.UNSIGNED_SHORT;
   }
 
   /**
@@ -211,7 +232,7 @@ export class Batch {
   constructor(renderer, shape, pass) {
     this.renderer = renderer; this.shape = shape; this.pass = pass;
     this.capacity = 0; this.count = 0; this.data = new Float32Array(0);
-    this.vao = null; this.buffer = null;
+    this.vao = null; this.buffer = null; this.generation = -1;
     this.shift = [0, 0, 0];
     this.dirtyLo = Infinity; this.dirtyHi = 0; this.runs = [];  // spans [lo, hi) of instances to upload
     this.striped = false;  // whether new instances have their stripes on
@@ -240,7 +261,7 @@ export class Batch {
   }
 
   upload(gl) {
-    if (this.vao === null || this.grown) this.make(gl);
+    if (this.vao === null || this.grown || this.generation !== this.renderer.generation) this.make(gl);
     const runs = this.runs;
     if (runs.length === 0) return;
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffer);
@@ -255,8 +276,12 @@ export class Batch {
   make(gl) {
     this.grown = false;
     this.runs.length = 0;
-    if (this.buffer) gl.deleteBuffer(this.buffer);
-    if (this.vao) gl.deleteVertexArray(this.vao);
+    // A lost context's buffers are gone with it.
+    if (this.generation === this.renderer.generation) {
+      if (this.buffer) gl.deleteBuffer(this.buffer);
+      if (this.vao) gl.deleteVertexArray(this.vao);
+    }
+    this.generation = this.renderer.generation;
     this.renderer.state.vao = null;
     this.buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, this.buffer);

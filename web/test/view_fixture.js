@@ -81,6 +81,15 @@ window.fixture = {
     return { kept: kept && after === button && styles(after) === before, shown, popupGone };
   },
   end: s.end, length: view.length,
+  /** Loses the WebGL context and gets it back, as a phone may; resolves once it is back. */
+  loseContext() {
+    const lose = world.gl.getExtension('WEBGL_lose_context');
+    return new Promise((resolve) => {
+      world.gl.canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 50), { once: true });
+      world.gl.canvas.addEventListener('webglcontextrestored', () => resolve(true), { once: true });
+      lose.loseContext();
+    });
+  },
   /** The pixel (r, g, b) where the world point lands, read right after drawing. */
   pixelAt(x, y, z) {
     draw();
