@@ -209,6 +209,14 @@ export class Hud {
     set('opacity', money ? fade(v[at + 8]) : '');
   }
 
+  /**
+   * Makes the text measurer and measures once, so that the first frame does not pay for the canvas,
+   * the style read and the font's first use (about 10 ms); the page calls it while it waits.
+   */
+  prepare() {
+    this.textWidth('0', 16);
+  }
+
   // The width of `text` (its longest line) in the interface's bold font at `size` px.
   textWidth(text, size) {
     const key = size + '|' + text;

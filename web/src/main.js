@@ -77,14 +77,23 @@ async function boot() {
     printErr: (text) => console.warn(text),
     ...(adsAvailable ? { onShowAd: (id) => ui.showAd(id) } : {}),
   });
-  let ui;
   const world = new World(page.canvas, page.labels, { ground: true, context: early.context });
   world.resize(Math.max(page.game.clientWidth, 1), Math.max(page.game.clientHeight, 1));
   world.prepare();
   performance.mark('ravelio:renderer');
+  // The interface is made while the module finishes compiling: the page has nothing else to do then.
+  const ui = new Interface(page.hud, {
+    press: (control) => M.press(control),
+    download: () => download('ravelio-run.jsonl', M.recording()),
+    adsAvailable,
+  });
+  ui.onAdFinished = (id, earned) => M.adFinished(id, earned);
+  const hud = new Hud(page.hud);
+  hud.prepare();
+  const effects = new Effects(page.game);
   const M = await module;
   performance.mark('ravelio:module');
-  world.warmUp();  // while the game starts
+  world.warmUp();
   const mismatch = checkLayout(JSON.parse(M.layout()));
   if (mismatch) throw new Error(mismatch);  // shown in place of the game (see below)
   storage.restore(M.FS);
@@ -95,15 +104,9 @@ async function boot() {
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
   performance.mark('ravelio:started');
+  // After the game's start, not before: by then the GPU process has linked the shader program that
+  // prepare() began, and the warm-up draw does not wait for it.
 
-  ui = new Interface(page.hud, {
-    press: (control) => M.press(control),
-    download: () => download('ravelio-run.jsonl', M.recording()),
-    adsAvailable,
-  });
-  ui.onAdFinished = (id, earned) => M.adFinished(id, earned);
-  const hud = new Hud(page.hud);
-  const effects = new Effects(page.game);
   let width = 0, height = 0;
   const resize = () => {
     width = Math.max(page.game.clientWidth, 1);
@@ -254,5 +257,9 @@ if (params.has('editor')) {
   };
   startEditor(page, loadModule, { speed, seed }).catch(failEditor);
 } else {
-  boot().catch(fail);
+  // The start runs as a task of its own, off this file's top-level code: an Error made while that
+  // code is on the stack (the module's file system makes one as it starts) has an attached debugger
+  // parse the whole bundle again for its source positions, about 25 ms at every load of the
+  // benchmark and the tests.
+  Promise.resolve().then(boot).catch(fail);
 }

@@ -1,19 +1,28 @@
-// The 3D view: draws the engine's scene with three.js from the frame's view. Repeated shapes are
-// instanced (one draw call per primitive and blend), beams are bright flickering tubes, effects are
-// short bursts of sparks, world texts are HTML labels facing the camera. No shadows.
-import {
-  AdditiveBlending, BoxGeometry, BufferAttribute, BufferGeometry, CapsuleGeometry, Color, ColorManagement, CylinderGeometry, DirectionalLight,
-  DoubleSide, DynamicDrawUsage, Fog, HemisphereLight, InstancedBufferAttribute, InstancedMesh, LinearSRGBColorSpace,
-  Matrix4, MeshBasicMaterial, MeshLambertMaterial, OctahedronGeometry, OrthographicCamera, PerspectiveCamera,
-  PlaneGeometry, Quaternion, Scene, SphereGeometry, Vector2, Vector3, WebGLRenderer,
-} from 'three';
-import { contextAttributes, pixelRatio } from './context.js';
+// The 3D view: draws the engine's scene from the frame's view with the page's own renderer
+// (renderer.js). Repeated shapes are instanced (one draw call per primitive and look), beams are
+// bright flickering tubes, effects are short bursts of sparks, world texts are HTML labels facing
+// the camera. No shadows.
+// three.js's geometry makers and maths, from their own modules: the package's bundle would bring its
+// whole renderer along.
+import { BoxGeometry } from 'three/src/geometries/BoxGeometry.js';
+import { CapsuleGeometry } from 'three/src/geometries/CapsuleGeometry.js';
+import { CylinderGeometry } from 'three/src/geometries/CylinderGeometry.js';
+import { OctahedronGeometry } from 'three/src/geometries/OctahedronGeometry.js';
+import { PlaneGeometry } from 'three/src/geometries/PlaneGeometry.js';
+import { SphereGeometry } from 'three/src/geometries/SphereGeometry.js';
+import { OrthographicCamera } from 'three/src/cameras/OrthographicCamera.js';
+import { PerspectiveCamera } from 'three/src/cameras/PerspectiveCamera.js';
+import { Matrix4 } from 'three/src/math/Matrix4.js';
+import { Quaternion } from 'three/src/math/Quaternion.js';
+import { Vector3 } from 'three/src/math/Vector3.js';
+import { createContext, pixelRatio } from './context.js';
 import { BURST, CAMERA, LABEL, Look, Primitive } from './layout.js';
-
-// Colours arrive as the game authored them: shown as they are, without colour management.
-ColorManagement.enabled = false;
+import { Batch, INSTANCE, Pass, Renderer, rgb } from './renderer.js';
 
 const SKY = 0x7cc8f2;
+const FOG = { colour: SKY, near: 60, far: 220 };
+// A sky light from above (and a grey one from below) and a sun from the left, behind the camera.
+const LIGHT = { sky: 0xffffff, ground: 0x667788, skyStrength: 1.6, sun: 0xffffff, sunStrength: 1.4, sunward: [-3, 10, 4] };
 const SPARKS_PER_BURST = 10;
 const RUN_GAP = 8;  // unchanged instances between two changed ones that are uploaded along rather than split
 const GROUND = 0x9ccf7a;
@@ -23,9 +32,11 @@ const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
 const LANE_MARKS = [-2.25, -0.75, 0.75, 2.25];
 const DASH = { period: 3, length: 1.3, width: 0.09, behind: 6, ahead: 45 };
 // Confetti at a win: pieces thrown up in front of the camera, fluttering down for a few seconds.
-const CONFETTI = { pieces: 160, seconds: 3.2, colors: [0xff4d6d, 0xffd23f, 0x3ec1d3, 0x7bd389, 0xb388ff, 0xffffff] };
+const CONFETTI = { pieces: 160, seconds: 3.2, rgb: [0xff4d6d, 0xffd23f, 0x3ec1d3, 0x7bd389, 0xb388ff, 0xffffff].map((c) => rgb(c)) };
+const { STRIDE, COLOUR, OFFSET } = INSTANCE;
 
-function geometries() {
+// The shapes' vertices and faces, from three.js's geometry makers.
+function shapes() {
   const plane = new PlaneGeometry(10, 10);
   plane.rotateX(-Math.PI / 2);  // facing up
   return {
@@ -39,130 +50,62 @@ function geometries() {
   };
 }
 
-// One material draws every opaque shape, so that a frame needs a single shader program (a
-// software renderer takes tens of milliseconds to make each one). A textured shape has no picture
-// here: it shows stripes that scroll with the texture offset of each instance (conveyors and speed
-// strips move); the third value of an instance's offset switches its stripes on.
-function solid(options = {}) {
-  const material = new MeshLambertMaterial(options);
-  material.onBeforeCompile = (shader) => {
-    shader.vertexShader = shader.vertexShader
-      .replace('#include <common>', '#include <common>\nattribute vec3 instanceOffset;\nvarying float vStripe;\nvarying float vStriped;')
-      .replace('#include <begin_vertex>',
-               '#include <begin_vertex>\nvStripe = (position.z + 0.5 + instanceOffset.y + instanceOffset.x) * 4.0;\nvStriped = instanceOffset.z;');
-    shader.fragmentShader = shader.fragmentShader
-      .replace('#include <common>', '#include <common>\nvarying float vStripe;\nvarying float vStriped;')
-      .replace('#include <color_fragment>',
-               '#include <color_fragment>\ndiffuseColor.rgb *= mix(1.0, mix(0.7, 1.0, step(0.5, fract(vStripe))), vStriped);');
-  };
-  material.customProgramCacheKey = () => 'solid';
-  return material;
+// A geometry's arrays; one without faces listed has its vertices taken three by three.
+function arrays(geometry) {
+  const position = geometry.getAttribute('position').array, normal = geometry.getAttribute('normal').array;
+  const index = geometry.getIndex()?.array ?? Uint16Array.from({ length: position.length / 3 }, (_, i) => i);
+  return { position, normal, index };
 }
 
-// Offsets of `capacity` instances, striped or not (see solid).
-function offsetsAttribute(capacity, striped) {
-  const array = new Float32Array(capacity * 3);
-  if (striped) for (let i = 2; i < array.length; i += 3) array[i] = 1;
-  return new InstancedBufferAttribute(array, 3);
-}
-
-// A flat shape seen from both sides with a one-sided material: its faces again, turned the other
-// way with their normals reversed. Each side is then lit as itself, and the back of a plane needs no
-// draw state of its own.
-function twoSided(geometry) {
-  const position = geometry.getAttribute('position'), normal = geometry.getAttribute('normal'), uv = geometry.getAttribute('uv');
-  const n = position.count;
-  const doubled = (attribute, sign) => {
-    const a = new Float32Array(2 * n * attribute.itemSize);
-    a.set(attribute.array);
-    for (let i = 0; i < n * attribute.itemSize; ++i) a[n * attribute.itemSize + i] = sign * attribute.array[i];
-    return new BufferAttribute(a, attribute.itemSize);
+// A flat shape seen from both sides in a pass that culls back faces: its faces again, turned the
+// other way with their normals reversed. Each side is then lit as itself.
+function twoSided({ position, normal, index }) {
+  const n = position.length;
+  const doubled = (a, sign) => {
+    const out = new Float32Array(2 * n);
+    out.set(a);
+    for (let i = 0; i < n; ++i) out[n + i] = sign * a[i];
+    return out;
   };
-  const index = geometry.getIndex().array;
-  const faces = new Uint16Array(2 * index.length);
+  const vertices = n / 3;
+  const faces = new (vertices * 2 > 65535 ? Uint32Array : Uint16Array)(2 * index.length);
   faces.set(index);
   for (let i = 0; i < index.length; i += 3) {
-    faces[index.length + i] = index[i] + n;
-    faces[index.length + i + 1] = index[i + 2] + n;
-    faces[index.length + i + 2] = index[i + 1] + n;
+    faces[index.length + i] = index[i] + vertices;
+    faces[index.length + i + 1] = index[i + 2] + vertices;
+    faces[index.length + i + 2] = index[i + 1] + vertices;
   }
-  const both = new BufferGeometry();
-  both.setAttribute('position', doubled(position, 1));
-  both.setAttribute('normal', doubled(normal, -1));
-  both.setAttribute('uv', doubled(uv, 1));
-  both.setIndex(new BufferAttribute(faces, 1));
-  return both;
+  return { position: doubled(position, 1), normal: doubled(normal, -1), index: faces };
 }
 
-// An instanced mesh that grows when more instances come than it has room for.
-class Batch {
-  /** `striped`: the batch's shapes are textured and take their offsets from the view (see solid). */
-  constructor(scene, geometry, material, striped = false) {
-    this.scene = scene; this.material = material; this.offsets = striped;
-    this.geometry = sharing(geometry);  // the instances' offsets are an attribute of its own
-    this.capacity = 0; this.mesh = null;
-    // Runs of changed instances [lo, hi) waiting to go up: of placements, and of colours with offsets.
-    this.placedRun = { lo: -1, hi: -1, send: (lo, hi) => mark(this.mesh.instanceMatrix, 16 * lo, 16 * (hi - lo)) };
-    this.lookRun = {
-      lo: -1, hi: -1,
-      send: (lo, hi) => {
-        mark(this.mesh.instanceColor, 3 * lo, 3 * (hi - lo));
-        if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 3 * lo, 3 * (hi - lo));
-      },
-    };
+// A batch of one of the view's shapes: filled from the view's buckets each frame.
+class ShapeBatch extends Batch {
+  /** `striped`: the batch's shapes are textured and take their offsets from the view. */
+  constructor(renderer, shape, pass, striped = false) {
+    super(renderer, shape, pass);
+    this.striped = striped;
+    this.placed = new Float32Array(0);  // the placements as the view gave them, before any flip below
   }
-  reserve(n) {
-    if (n <= this.capacity) return this.mesh;
-    if (this.mesh) { this.scene.remove(this.mesh); this.mesh.dispose(); }
-    this.capacity = Math.max(16, 2 ** Math.ceil(Math.log2(n)));
-    const offsets = offsetsAttribute(this.capacity, this.offsets);
-    if (this.offsets) offsets.setUsage(DynamicDrawUsage);
-    this.geometry.setAttribute('instanceOffset', offsets);
-    this.mesh = new InstancedMesh(this.geometry, this.material, this.capacity);
-    this.mesh.instanceMatrix.setUsage(DynamicDrawUsage);
-    this.mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(this.capacity * 3), 3);
-    this.mesh.instanceColor.setUsage(DynamicDrawUsage);
-    this.mesh.frustumCulled = false;  // instances move every frame; the batch's box would be stale
-    this.scene.add(this.mesh);
-    return this.mesh;
-  }
-  show(n) {
-    if (!this.mesh) return;
-    if (this.mesh.count === n && (n > 0) === this.mesh.visible) return;
-    this.mesh.count = n;
-    this.mesh.visible = n > 0;
-  }
-  /** Marks all `n` instances' matrices and colours (and offsets) for upload (they were all rewritten). */
-  changed(n) {
-    if (!this.mesh || n === 0) return;
-    mark(this.mesh.instanceMatrix, 0, 16 * n);
-    mark(this.mesh.instanceColor, 0, 3 * n);
-    if (this.offsets) mark(this.geometry.getAttribute('instanceOffset'), 0, 3 * n);
-  }
+
   /**
    * Copies a bucket of the view (`n` instances: matrices, RGBA colours, texture offsets) into the
-   * batch and marks for upload only the span that differs from the last frame: most of the track
+   * batch and marks for upload only the spans that differ from the last frame: most of the track
    * stands still, and a frame's uploads are the larger part of its drawing.
    */
   fill(v, matrices, colors, offsets, n) {
-    const mesh = this.reserve(n);
-    const m = mesh.instanceMatrix, c = mesh.instanceColor;
-    const grown = m.array.length !== this.filledCapacity;  // a new mesh holds nothing yet
-    this.filledCapacity = m.array.length;
-    if (grown) this.changed(n);
-    // Runs of changed instances [lo, hi), of placements and of colours (with offsets) apart (a
-    // moving hand changes no colour); runs closer than RUN_GAP go up as one.
-    const placedRun = this.placedRun, lookRun = this.lookRun;
-    placedRun.lo = lookRun.lo = -1;
-    const ma = m.array, ca = c.array;
-    if (this.placed === undefined || this.placed.length !== ma.length) this.placed = new Float32Array(ma.length).fill(NaN);
-    const placed = this.placed;  // the matrices as the view gave them, before any flip below
-    const oa = this.offsets ? this.geometry.getAttribute('instanceOffset').array : null;
+    const d = this.reserve(n);
+    if (this.placed.length < 16 * this.capacity) {
+      const placed = new Float32Array(16 * this.capacity).fill(NaN);
+      placed.set(this.placed);
+      this.placed = placed;
+    }
+    const placed = this.placed, striped = this.striped;
+    let lo = -1, hi = -1;
     for (let i = 0; i < n; ++i) {
-      const at = matrices + 16 * i, to = 16 * i;
-      let moved = false;
-      for (let j = 0; j < 16; ++j) if (placed[to + j] !== v[at + j]) { moved = true; break; }
-      if (moved) {
+      const at = matrices + 16 * i, from = 16 * i, to = STRIDE * i;
+      let changed = false;
+      for (let j = 0; j < 16; ++j) if (placed[from + j] !== v[at + j]) { changed = true; break; }
+      if (changed) {
         // A mirrored placement (a left hand made from a right one) turns the shape inside out: its
         // faces wind the other way and are culled. Every primitive is symmetric across its own x,
         // so flipping that axis back draws the same shape the right way out.
@@ -171,49 +114,28 @@ class Batch {
                     v[at + 8] * (v[at + 1] * v[at + 6] - v[at + 2] * v[at + 5]);
         const flip = det < 0 ? -1 : 1;
         for (let j = 0; j < 16; ++j) {
-          placed[to + j] = v[at + j];
-          ma[to + j] = j < 3 ? flip * v[at + j] : v[at + j];
+          placed[from + j] = v[at + j];
+          d[to + j] = j < 3 ? flip * v[at + j] : v[at + j];
         }
       }
-      let looks = false;
-      const from = colors + 4 * i, k = 3 * i;
-      if (ca[k] !== v[from] || ca[k + 1] !== v[from + 1] || ca[k + 2] !== v[from + 2]) {
-        ca[k] = v[from]; ca[k + 1] = v[from + 1]; ca[k + 2] = v[from + 2];
-        looks = true;
+      const c = colors + 4 * i, k = to + COLOUR;
+      if (d[k] !== v[c] || d[k + 1] !== v[c + 1] || d[k + 2] !== v[c + 2]) {
+        d[k] = v[c]; d[k + 1] = v[c + 1]; d[k + 2] = v[c + 2];
+        changed = true;
       }
-      if (oa) {
-        const o = offsets + 2 * i;
-        if (oa[3 * i] !== v[o] || oa[3 * i + 1] !== v[o + 1]) { oa[3 * i] = v[o]; oa[3 * i + 1] = v[o + 1]; looks = true; }
+      if (striped) {
+        const o = offsets + 2 * i, q = to + OFFSET;
+        if (d[q] !== v[o] || d[q + 1] !== v[o + 1]) { d[q] = v[o]; d[q + 1] = v[o + 1]; changed = true; }
       }
-      if (grown) continue;
-      if (moved) this.extend(placedRun, i);
-      if (looks) this.extend(lookRun, i);
+      if (!changed) continue;
+      // Changed instances closer than RUN_GAP go up as one span.
+      if (lo >= 0 && i - hi < RUN_GAP) { hi = i + 1; continue; }
+      if (lo >= 0) this.changed(lo, hi);
+      lo = i; hi = i + 1;
     }
-    if (placedRun.lo >= 0) placedRun.send(placedRun.lo, placedRun.hi);
-    if (lookRun.lo >= 0) lookRun.send(lookRun.lo, lookRun.hi);
+    if (lo >= 0) this.changed(lo, hi);
     this.show(n);
   }
-  // Adds instance `i` to `run`, sending the run up first when `i` is too far past it.
-  extend(run, i) {
-    if (run.lo >= 0 && i - run.hi < RUN_GAP) { run.hi = i + 1; return; }
-    if (run.lo >= 0) run.send(run.lo, run.hi);
-    run.lo = i; run.hi = i + 1;
-  }
-}
-
-// A geometry of its own over the same vertices: the batches of a shape share its buffers (uploaded
-// once) and each adds its own per-instance attributes.
-function sharing(geometry) {
-  const own = new BufferGeometry();
-  own.setIndex(geometry.getIndex());
-  for (const [name, attribute] of Object.entries(geometry.attributes)) own.setAttribute(name, attribute);
-  return own;
-}
-
-// Marks `count` values of `attribute` from `start` for upload: only they go to the GPU.
-function mark(attribute, start, count) {
-  attribute.addUpdateRange(start, count);
-  attribute.needsUpdate = true;
 }
 
 export class World {
@@ -224,78 +146,57 @@ export class World {
   constructor(canvas, labelLayer, { ground = false, context } = {}) {
     this.canvas = canvas;
     this.labelLayer = labelLayer;
-    const attributes = contextAttributes();
-    this.renderer = new WebGLRenderer({ canvas, context, antialias: attributes.antialias, powerPreference: attributes.powerPreference });
-    this.renderer.outputColorSpace = LinearSRGBColorSpace;
-    // The canvas keeps the size it has (an early context made it at its final size): a new size
-    // would make the drawing buffer again.
-    const ratio = pixelRatio();
-    this.renderer.setDrawingBufferSize(canvas.width / ratio, canvas.height / ratio, ratio);
-    this.renderer.shadowMap.enabled = false;
-    this.scene = new Scene();
-    this.scene.background = new Color(SKY);
-    this.scene.fog = new Fog(SKY, 60, 220);
-    const sky = new HemisphereLight(0xffffff, 0x667788, 1.6);
-    this.scene.add(sky);
-    const sun = new DirectionalLight(0xffffff, 1.4);
-    sun.position.set(-3, 10, 4);
-    this.scene.add(sun);
-    // How bright the lights make a face that looks up (the lit shade of the colour 1): the road's
-    // marks, drawn with the one material, are brightened by its inverse to stay their own white.
-    const upLight = (sky.intensity + sun.intensity * sun.position.clone().normalize().y) / Math.PI;
-    this.solid = solid();
-    // The game draws its track's strips but no land: a wide ground under the track, kept under the
-    // camera, so that the hand and the pieces stand on something.
-    this.ground = single(new PlaneGeometry(600, 600), this.solid, 1, new Color(GROUND));
-    this.ground.rotation.x = -Math.PI / 2;
-    this.ground.position.y = -0.02;
-    this.ground.visible = ground;
-    this.scene.add(this.ground);
+    this.gl = context ?? createContext(canvas, Math.max(canvas.clientWidth, 1), Math.max(canvas.clientHeight, 1));
+    this.renderer = new Renderer(this.gl, { background: SKY, light: LIGHT, fog: FOG });
     this.perspective = new PerspectiveCamera(60, 1, 0.3, 1000);
     this.ortho = new OrthographicCamera(-1, 1, 1, -1, 0.3, 1000);
     this.camera = this.perspective;
 
-    const geo = geometries();
-    this.batches = new Map();
-    this.firstBatches = [];  // the batches a level's first frame may draw: the opaque ones (see prepare)
-    // Every opaque batch draws with the one solid material; glass has its own, textured or not.
-    const glass = new Map();
-    const material = (look) => {
-      if ((look & Look.Translucent) === 0) return this.solid;
-      if (!glass.has(look)) glass.set(look, solid({ transparent: true, opacity: 0.45, depthWrite: false, side: DoubleSide }));
-      return glass.get(look);
+    const r = this.renderer;
+    const geo = shapes();
+    const shape = new Map();  // one GPU copy of each shape, shared by its batches
+    const flat = new Map();   // and of flat shapes with both sides
+    const shapeOf = (p, bothSides) => {
+      const cache = bothSides ? flat : shape;
+      if (!cache.has(p)) cache.set(p, r.shape(bothSides ? twoSided(arrays(geo[p])) : arrays(geo[p])));
+      return cache.get(p);
     };
-    const both = new Map();  // flat shapes, two-sided (glass shows both faces anyway)
+    // The game's track has strips but no land: a wide ground under it, kept under the camera, so
+    // that the hand and the pieces stand on something; and the road's lane marks.
+    this.ground = new Batch(r, r.shape(arrays(new PlaneGeometry(600, 600).rotateX(-Math.PI / 2))), Pass.solid);
+    this.ground.reserve(1);
+    this.ground.place(0, new Matrix4().makeTranslation(0, -0.02, 0).elements);
+    this.ground.colour(0, ...rgb(GROUND));
+    this.ground.show(ground ? 1 : 0);
+    this.dashes = laneDashes(r, this.lightOnTop());
+    if (!ground) this.dashes.show(0);
+    this.shown = ground;
+
+    this.batches = new Map();
+    const opaque = [], glass = [];
     for (const key of Object.keys(geo)) {
       const p = Number(key);
-      const flat = p === Primitive.Quad || p === Primitive.Plane;
-      if (flat) both.set(p, twoSided(geo[p]));
+      const isFlat = p === Primitive.Quad || p === Primitive.Plane;
       for (let look = 0; look < 4; ++look) {
         const textured = (look & Look.Textured) !== 0, translucent = (look & Look.Translucent) !== 0;
-        const batch = new Batch(this.scene, flat && !translucent ? both.get(p) : geo[p], material(look), textured);
+        // Glass shows both faces anyway; an opaque flat shape carries its back faces as geometry.
+        const batch = new ShapeBatch(r, shapeOf(p, isFlat && !translucent), translucent ? Pass.glass : Pass.solid, textured);
         this.batches.set(p * 4 + look, batch);
-        if (!translucent) this.firstBatches.push(batch);
+        (translucent ? glass : opaque).push(batch);
       }
     }
-    this.batchList = [...this.batches.values()];
+    this.batchList = [...opaque, ...glass];
+    this.firstBatches = opaque;  // the batches a level's first frame may draw (see prepare)
     this.frame = 0;
-    const glow = (opacity) => new MeshBasicMaterial({ transparent: true, opacity, blending: AdditiveBlending, depthWrite: false });
-    const tube = new CylinderGeometry(1, 1, 1, 8, 1, true);
+    this.confetti = new Batch(r, r.shape(arrays(new PlaneGeometry(0.24, 0.15))), Pass.paper);
+    this.confettiAge = Infinity;
     // A beam's core and halo are one batch: added light needs no order, and each instance's colour
     // carries its opacity (see drawBeams).
-    this.beams = new Batch(this.scene, tube, glow(1));
-    this.sparks = new Batch(this.scene, new OctahedronGeometry(1, 0), glow(0.9));
+    this.beams = new Batch(r, r.shape(arrays(new CylinderGeometry(1, 1, 1, 8, 1, true))), Pass.glow(1));
+    this.sparks = new Batch(r, r.shape(arrays(new OctahedronGeometry(1, 0))), Pass.glow(0.9));
     this.sparkDirections = new Map();  // seed -> directions of its sparks
-
-    this.dashes = laneDashes(this.solid, upLight);
-    this.dashes.visible = ground;
-    this.scene.add(this.dashes);
-    // Nothing in the scene moves but the ground and the dashes, which are placed again when they
-    // do: the renderer does not walk the scene's matrices each frame.
-    this.scene.matrixWorldAutoUpdate = false;
-    this.scene.updateMatrixWorld();
-    this.confetti = new Batch(this.scene, new PlaneGeometry(0.24, 0.15), new MeshBasicMaterial({ side: DoubleSide }));
-    this.confettiAge = Infinity;
+    // Drawn in this order: the opaque, then glass, then what glows.
+    this.drawOrder = [this.ground, this.dashes, ...opaque, this.confetti, ...glass, this.beams, this.sparks];
     this.coins = ground;  // the game's page sends the coins of a gold burst to the purse
     this.burstAges = new Map();  // seed -> age last seen: a burst younger than before has just started
     this.burstAgesNext = new Map();
@@ -307,45 +208,51 @@ export class World {
     this.topClear = 0;  // pixels at the top of the screen that world labels keep clear of
     this.labelsShown = true;  // false while a panel covers the world (the wheel, a lost level)
     this.m = new Matrix4(); this.viewProjection = new Matrix4(); this.q = new Quaternion(); this.a = new Vector3(); this.b = new Vector3();
-    this.s = new Vector3(); this.mid = new Vector3(); this.up = new Vector3(0, 1, 0); this.c = new Color();
+    this.s = new Vector3(); this.mid = new Vector3(); this.up = new Vector3(0, 1, 0);
     this.time = 0;
     this.spent = { render: 0, labels: 0 };  // ms of the last frame's drawing, by part
   }
 
-  /**
-   * Starts compiling the shader programs of the first frame's materials (the opaque shapes, the
-   * ground and the road's marks): the GPU process compiles them while the page goes on with the
-   * game's module. `warmUp` then draws each batch once, so that the first frame finds its draw
-   * states made too.
-   */
-  prepare() {
-    for (const batch of this.firstBatches) {
-      const mesh = batch.reserve(1);
-      mesh.setMatrixAt(0, this.m.makeScale(1e-9, 1e-9, 1e-9));  // drawn, but covers no pixel
-    }
-    this.renderer.compile(this.scene, this.perspective);
-    this.renderer.getContext().flush();
+  // How bright the lights make a face that looks up (the lit shade of the colour 1): the road's
+  // marks are brightened by its inverse to stay their own white.
+  lightOnTop() {
+    const [x, y, z] = LIGHT.sunward;
+    return (LIGHT.skyStrength + LIGHT.sunStrength * Math.max(y / Math.hypot(x, y, z), 0)) / Math.PI;
   }
 
   /**
-   * Draws the first frame's materials once, with nothing on screen but the sky: the GPU process
+   * Starts the GPU's work for the first frame: the shader program compiles and links in the GPU
+   * process while the page goes on with the game's module, and the first frame's batches get their
+   * buffers. `warmUp` then draws each once.
+   */
+  prepare() {
+    for (const batch of this.firstBatches) {
+      if (batch.capacity > 0) continue;
+      batch.reserve(1);
+      batch.place(0, this.m.makeScale(1e-9, 1e-9, 1e-9).elements);  // drawn, but covers no pixel
+      batch.changed(0, 1);
+    }
+    this.gl.flush();
+  }
+
+  /**
+   * Draws the first frame's batches once, with nothing on screen but the sky: the GPU process
    * makes their draw states (in a software renderer, about as dear as the program) while the page
    * starts the game. Call it after `prepare` and `resize`.
    */
   warmUp() {
-    const ground = this.ground.visible;
-    this.ground.visible = this.dashes.visible = false;  // they draw with the shapes' draw state
     for (const batch of this.firstBatches) batch.show(1);
-    this.renderer.render(this.scene, this.perspective);
+    this.renderer.draw(this.firstBatches, this.perspective, this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
     for (const batch of this.firstBatches) batch.show(0);
-    this.ground.visible = this.dashes.visible = ground;
-    this.renderer.getContext().flush();
+    this.gl.flush();
   }
 
   resize(width, height) {
     // Setting a canvas's size, even to the one it has, makes its drawing buffer again.
-    const size = this.renderer.getSize(new Vector2());
-    if (size.x !== width || size.y !== height) this.renderer.setSize(width, height, false);
+    const ratio = pixelRatio();
+    const w = Math.floor(width * ratio), h = Math.floor(height * ratio);
+    if (this.canvas.width !== w) this.canvas.width = w;
+    if (this.canvas.height !== h) this.canvas.height = h;
     this.width = width; this.height = height;
     // Labels are laid out at the largest size they take, then scaled down (see drawLabels).
     this.labelSize = Math.max(Math.round(height * MAX_LABEL_SCREEN), 8);
@@ -357,16 +264,9 @@ export class World {
   draw(v, s, texts, dt) {
     this.time += dt;
     this.placeCamera(v, s);
-    if (this.ground.position.x !== this.camera.position.x || this.ground.position.z !== this.camera.position.z) {
-      this.ground.position.x = this.camera.position.x;
-      this.ground.position.z = this.camera.position.z;
-      this.ground.updateMatrixWorld();
-    }
-    const dashesAt = Math.round(this.camera.position.z / DASH.period) * DASH.period;
-    if (this.dashes.position.z !== dashesAt) {
-      this.dashes.position.z = dashesAt;
-      this.dashes.updateMatrixWorld();
-    }
+    const cam = this.camera.position;
+    this.ground.shift[0] = cam.x; this.ground.shift[2] = cam.z;
+    this.dashes.shift[2] = Math.round(cam.z / DASH.period) * DASH.period;
     const frame = ++this.frame;
     for (let k = 0; k < s.bucketCount; ++k) {
       const b = s.buckets[k];
@@ -380,7 +280,7 @@ export class World {
     this.drawBursts(v, s);
     this.drawConfetti(v, s, texts, dt);
     const t0 = performance.now();
-    this.renderer.render(this.scene, this.camera);
+    this.renderer.draw(this.drawOrder, this.camera, this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
     const t1 = performance.now();
     this.drawLabels(v, s, texts);
     if (this.coins) this.sendCoins(v, s);
@@ -440,7 +340,8 @@ export class World {
   drawBeams(v, s) {
     let n = 0;
     for (const l of s.lines) n += l.count - 1;
-    const beams = this.beams.reserve(2 * n);
+    const beams = this.beams;
+    beams.reserve(2 * n);
     const glow = (x, opacity) => Math.min(x, 1) * opacity;
     let i = 0;
     for (const l of s.lines) {
@@ -458,48 +359,47 @@ export class World {
         this.segment(beams, n + i, width * 1.6, glow(r, 0.3), glow(g, 0.3), glow(bl, 0.3));
       }
     }
-    this.beams.changed(2 * n);
-    this.beams.show(2 * n);
+    beams.changed(0, 2 * n);
+    beams.show(2 * n);
   }
 
-  segment(mesh, i, radius, r, g, b) {
+  segment(batch, i, radius, r, g, b) {
     const dir = this.s.subVectors(this.b, this.a);
     const length = dir.length();
     if (length > 1e-6) this.q.setFromUnitVectors(this.up, dir.divideScalar(length));
     const mid = this.mid.addVectors(this.a, this.b).multiplyScalar(0.5);
     this.m.compose(mid, this.q, this.s.set(radius, length, radius));
-    mesh.setMatrixAt(i, this.m);
-    mesh.setColorAt(i, this.c.setRGB(r, g, b));
+    batch.place(i, this.m.elements);
+    batch.colour(i, r, g, b);
   }
 
   // A burst throws sparks outwards from its centre; they shrink as it ends.
   drawBursts(v, s) {
     const n = s.burstCount * SPARKS_PER_BURST;
-    const mesh = this.sparks.reserve(n);
-    if (!mesh) return;  // none yet, and none now
-    const ma = mesh.instanceMatrix.array, ca = mesh.instanceColor.array;
+    if (n === 0 && this.sparks.count === 0) return;
+    const d = this.sparks.reserve(n);
     if (this.sparkDirections.size > 4 * s.burstCount + 64) this.sparkDirections.clear();
     for (let k = 0; k < s.burstCount; ++k) {
       const at = s.bursts + BURST * k;
       const t = Math.min(v[at + 3] / v[at + 4], 1);
       const size = Math.max(v[at + 9], 0.3);
-      const d = this.sparkDirectionsOf(v[at + 10]);
+      const dir = this.sparkDirectionsOf(v[at + 10]);
       const reach = size * (0.3 + 1.2 * t);
       // Pieces fly out and fall back: a burst that lasts long (a capsule breaking) throws them high.
       const fall = v[at + 4] * v[at + 4] * 3 * t * t;
       const scale = size * 0.12 * (1 - t) + 0.01;
       for (let j = 0; j < SPARKS_PER_BURST; ++j) {
-        const i = k * SPARKS_PER_BURST + j, to = 16 * i;
-        ma.fill(0, to, to + 16);
-        ma[to] = ma[to + 5] = ma[to + 10] = scale;
-        ma[to + 12] = v[at] + reach * d[3 * j];
-        ma[to + 13] = v[at + 1] + reach * d[3 * j + 1] - fall;
-        ma[to + 14] = v[at + 2] + reach * d[3 * j + 2];
-        ma[to + 15] = 1;
-        ca[3 * i] = v[at + 5]; ca[3 * i + 1] = v[at + 6]; ca[3 * i + 2] = v[at + 7];
+        const to = STRIDE * (k * SPARKS_PER_BURST + j);
+        d.fill(0, to, to + 16);
+        d[to] = d[to + 5] = d[to + 10] = scale;
+        d[to + 12] = v[at] + reach * dir[3 * j];
+        d[to + 13] = v[at + 1] + reach * dir[3 * j + 1] - fall;
+        d[to + 14] = v[at + 2] + reach * dir[3 * j + 2];
+        d[to + 15] = 1;
+        d[to + COLOUR] = v[at + 5]; d[to + COLOUR + 1] = v[at + 6]; d[to + COLOUR + 2] = v[at + 7];
       }
     }
-    this.sparks.changed(n);
+    this.sparks.changed(0, n);
     this.sparks.show(n);
   }
 
@@ -530,7 +430,8 @@ export class World {
     if (this.confettiAge > CONFETTI.seconds) { this.confetti.show(0); return; }
     this.confettiAge += dt;
     const t = this.confettiAge, n = CONFETTI.pieces;
-    const mesh = this.confetti.reserve(n);
+    const confetti = this.confetti;
+    confetti.reserve(n);
     for (let i = 0; i < n; ++i) {
       const h1 = fract(Math.sin(i * 12.9898) * 43758.5453), h2 = fract(Math.sin(i * 78.233) * 24634.6345);
       const h3 = fract(Math.sin(i * 39.425) * 17351.173);
@@ -542,11 +443,11 @@ export class World {
                  -7 + Math.sin(angle) * speed * spread).applyMatrix4(this.camera.matrixWorld);
       this.q.setFromAxisAngle(this.b.set(h1 - 0.5, h2 - 0.5, h3 - 0.5).normalize(), t * (4 + 6 * h3));
       this.m.compose(this.a, this.q, this.s.set(1, 1, 1));
-      mesh.setMatrixAt(i, this.m);
-      mesh.setColorAt(i, this.c.setHex(CONFETTI.colors[i % CONFETTI.colors.length]));
+      confetti.place(i, this.m.elements);
+      confetti.colour(i, ...CONFETTI.rgb[i % CONFETTI.rgb.length]);
     }
-    this.confetti.changed(n);
-    this.confetti.show(n);
+    confetti.changed(0, n);
+    confetti.show(n);
   }
 
   // Labels are HTML over the canvas, placed at their world point and sized by their distance.
@@ -783,28 +684,22 @@ function flyCoins(layer, purse, x, y) {
   }
 }
 
-// The lane dashes of a stretch of road around the origin, placed once; the mesh follows the camera in
-// whole dash periods. Lit as the shapes are, their colour is brightened by `upLight` to show white.
-function laneDashes(material, upLight) {
+// The lane dashes of a stretch of road around the origin, placed once; the batch follows the camera
+// in whole dash periods. Lit as the shapes are, their colour is brightened by `upLight` to show white.
+function laneDashes(renderer, upLight) {
   const count = LANE_MARKS.length * (DASH.behind + DASH.ahead);
-  const white = new Color(0xf4f4f0).multiplyScalar(1 / upLight);
-  const mesh = single(new BoxGeometry(DASH.width, 0.02, DASH.length), material, count, white);
+  const white = rgb(0xf4f4f0, 1 / upLight);
+  const dashes = new Batch(renderer, renderer.shape(arrays(new BoxGeometry(DASH.width, 0.02, DASH.length))), Pass.solid);
+  dashes.reserve(count);
   const m = new Matrix4();
   let i = 0;
   for (const x of LANE_MARKS)
-    for (let k = -DASH.behind; k < DASH.ahead; ++k) mesh.setMatrixAt(i++, m.makeTranslation(x, 0.0, -k * DASH.period));
-  return mesh;
-}
-
-// `count` unstriped instances of one colour, drawn with the solid material (see solid); the caller
-// places them. Its draws share the shapes' shader program and draw state.
-function single(geometry, material, count, color) {
-  geometry.setAttribute('instanceOffset', offsetsAttribute(count, false));
-  const mesh = new InstancedMesh(geometry, material, count);
-  mesh.instanceColor = new InstancedBufferAttribute(new Float32Array(3 * count), 3);
-  for (let i = 0; i < count; ++i) mesh.setColorAt(i, color);
-  mesh.frustumCulled = false;  // the ground is as wide as the view; the marks move with the camera
-  return mesh;
+    for (let k = -DASH.behind; k < DASH.ahead; ++k, ++i) {
+      dashes.place(i, m.makeTranslation(x, 0, -k * DASH.period).elements);
+      dashes.colour(i, ...white);
+    }
+  dashes.show(count);
+  return dashes;
 }
 
 const CHAR_WIDTH = 0.62;  // of the font size: a bold sans-serif letter, on average

@@ -121,7 +121,7 @@ try {
       await page.goto(url);
       await page.waitForFunction(() => window.ravelio && window.ravelio.firstFrameMs !== null, null, { timeout: 30000 });
       times.push(await page.evaluate(() => window.ravelio.firstFrameMs));
-      programs.push(await page.evaluate(() => window.ravelio.world.renderer.info.programs.length));
+      programs.push(await page.evaluate(() => window.ravelio.world.renderer.programs));
       marks.push(await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
         .filter((m) => m.name.startsWith('ravelio:')).map((m) => [m.name.slice(8), m.startTime]))));
       await context.close();
@@ -147,7 +147,7 @@ try {
 const wasm = readFileSync(join(dist, 'ravelio.wasm'));
 console.log(`ravelio.wasm: ${kb(wasm.length)} raw, ${kb(gzipSync(wasm, { level: 9 }).length)} gzip`);
 const app = readFileSync(join(dist, 'app.js'));
-console.log(`app.js (page, three.js, module glue): ${kb(app.length)} raw, ${kb(gzipSync(app, { level: 9 }).length)} gzip`);
+console.log(`app.js (page, renderer, module glue): ${kb(app.length)} raw, ${kb(gzipSync(app, { level: 9 }).length)} gzip`);
 try {
   console.log(`one-file export ravelio.html: ${kb(statSync(join(dist, 'ravelio.html')).size)} (cap 1.5 MB)`);
 } catch {

@@ -1,7 +1,8 @@
 // A page that draws a hand-made view with the page's own World and Hud: one shape of each kind the
 // test looks for, a beam, a burst, a label, a text and a button. window.fixture reads pixels back
 // and keeps the presses and touches that the pointer hands to the game.
-import { PerspectiveCamera, Vector3 } from 'three';
+import { PerspectiveCamera } from 'three/src/cameras/PerspectiveCamera.js';
+import { Vector3 } from 'three/src/math/Vector3.js';
 import { Hud } from '../src/hud.js';
 import { CAMERA, HEADER, sections, UI } from '../src/layout.js';
 import { bindPointer } from '../src/pointer.js';
@@ -80,11 +81,20 @@ window.fixture = {
     return { kept: kept && after === button && styles(after) === before, shown, popupGone };
   },
   end: s.end, length: view.length,
+  /** Loses the WebGL context and gets it back, as a phone may; resolves once it is back. */
+  loseContext() {
+    const lose = world.gl.getExtension('WEBGL_lose_context');
+    return new Promise((resolve) => {
+      world.gl.canvas.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 50), { once: true });
+      world.gl.canvas.addEventListener('webglcontextrestored', () => resolve(true), { once: true });
+      lose.loseContext();
+    });
+  },
   /** The pixel (r, g, b) where the world point lands, read right after drawing. */
   pixelAt(x, y, z) {
     draw();
     const p = new Vector3(x, y, z).project(world.camera);
-    const gl = world.renderer.getContext();
+    const gl = world.gl;
     const px = Math.round(((p.x + 1) / 2) * gl.drawingBufferWidth), py = Math.round(((p.y + 1) / 2) * gl.drawingBufferHeight);
     const out = new Uint8Array(4);
     gl.readPixels(px, py, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, out);

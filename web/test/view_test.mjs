@@ -45,6 +45,10 @@ try {
   check('an untextured shape shows none', Math.abs(shade(plain[0]) - shade(plain[1])) < 12, JSON.stringify(plain));
   const beam = await page.evaluate(() => window.fixture.pixelAt(0, -1, -3));
   check('a beam is drawn bright along its points', beam[0] > 200 && beam[1] > 200, beam.join(','));
+  await page.evaluate(() => window.fixture.loseContext());
+  const again = await page.evaluate(() => [window.fixture.pixelAt(-2, 0, 0), window.fixture.pixelAt(0.6, -1, 0.1), window.fixture.pixelAt(0.6, -1, 0.35)]);
+  check('after a lost context comes back, the shapes are drawn again in their colours and stripes',
+        JSON.stringify(again) === JSON.stringify([red, ...stripes]), JSON.stringify(again));
   const label = await page.$eval('.label', (e) => ({ text: e.textContent, shown: e.style.display !== 'none' }));
   check('a world text is a label', label.shown && label.text === 'x2', JSON.stringify(label));
   const button = await page.$eval('[data-control="0"]', (e) => {
