@@ -51,7 +51,8 @@ const playUntil = (page, done) => page.evaluate((test) => {
 // WINDOW frames from here on, each drawn (after a few to warm up): the wall time of each frame's
 // drawing and of its parts, in microseconds; and the main thread's CPU time per frame over the
 // window against the same number of frames played without drawing, just before and just after,
-// which other processes on a loaded machine do not inflate as they do the wall clock.
+// which other processes on a loaded machine do not inflate as they do the wall clock; and the
+// drawing of as many frames again, paced by the display.
 async function timed(page, cdp) {
   const cpu = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
   const played = async () => {
@@ -75,11 +76,22 @@ async function timed(page, cdp) {
   }, WINDOW);
   const drawn = (await cpu()) - t0;
   const after = await played();
+  // The same number of frames again, one per display frame as a player's come: between two, the
+  // browser and the GPU process run, and the page's caches are cold when its frame starts.
+  const paced = await page.evaluate((n) => new Promise((done) => {
+    const draws = [];
+    const frame = () => {
+      draws.push(window.ravelio.timedStep()[1] * 1000);
+      if (draws.length < n) requestAnimationFrame(frame);
+      else done(draws);
+    };
+    requestAnimationFrame(frame);
+  }), WINDOW);
   const sorted = (xs) => [...xs].sort((a, b) => a - b);
   const d = sorted(wall.draws);
   const parts = Object.fromEntries(Object.entries(wall.parts).map(([k, xs]) => [k, median(xs)]));
   return {
-    median: d[d.length >> 1], min: d[0], p90: d[Math.floor(d.length * 0.9)], game: median(wall.games), parts,
+    median: d[d.length >> 1], min: d[0], p90: d[Math.floor(d.length * 0.9)], game: median(wall.games), parts, paced: median(paced),
     cpuDraw: (1e6 * (drawn - (before + after) / 2)) / WINDOW, cpuFrame: (1e6 * drawn) / WINDOW,
   };
 }
@@ -105,6 +117,7 @@ const us = (x) => `${x.toFixed(0)}`;
 function report(where, t, goal) {
   const parts = Object.entries(t.parts).map(([k, x]) => `${k} ${us(x)}`).join(', ');
   console.log(`page draw ${where}: median ${us(t.median)} us, min ${us(t.min)}, 90th percentile ${us(t.p90)} (goal ${goal});` +
+              ` paced by the display, median ${us(t.paced)} us;` +
               ` main-thread CPU ${us(t.cpuDraw)} us per frame drawn (${us(t.cpuFrame)} with the game's frame);` +
               ` medians by part: ${parts}; the game's frame ${us(t.game)} us`);
 }
