@@ -1,8 +1,8 @@
 // Figures of the browser build, printed, not asserted: page load to first frame (median of several
 // loads, served and from the one-file export), the cost of a frame in the page on the level that
 // builds the most components (the game's frame, engine and view through the bindings, and the page's
-// own drawing of it), half-way down the track and at the finish, and the sizes of the module and
-// the one-file export.
+// own drawing of it, frame after frame and paced by the display), half-way down the track and at
+// the finish, and the sizes of the module and the one-file export.
 //   node test/bench.mjs <dist dir> [loads]
 import { readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
