@@ -27,6 +27,8 @@ const SPARKS_PER_BURST = 10;
 const RUN_GAP = 8;  // unchanged instances between two changed ones that are uploaded along rather than split
 const GROUND = 0x9ccf7a;
 const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
+// Smaller texts are not shown: on a phone they are specks (far capsule rows), not numbers to read.
+const MIN_LABEL_PX = 7;
 // The road's lane marks: dashes between the hand's lanes (1.5 units apart) on the 7-unit road the
 // game lays along the track's middle. They stay put in the world, so they scroll under the hand.
 const LANE_MARKS = [-2.25, -0.75, 0.75, 2.25];
@@ -491,7 +493,7 @@ export class World {
       const ndcX = (p[0] * wx + p[4] * wy + p[8] * wz + p[12]) / w, ndcY = (p[1] * wx + p[5] * wy + p[9] * wz + p[13]) / w;
       const px = v[at + 3] * (cam.isPerspectiveCamera ? perPixel / depth : perPixel);
       // A text right in front of the camera would cover the screen: it stays readable, no larger.
-      let size = Math.abs(ndcX) <= 1.2 && Math.abs(ndcY) <= 1.2 && px >= 4 ? Math.min(px, largest) : 0;
+      let size = Math.abs(ndcX) <= 1.2 && Math.abs(ndcY) <= 1.2 && px >= MIN_LABEL_PX ? Math.min(px, largest) : 0;
       const text = texts[v[at + 8]] ?? '';
       const last = el.last;
       if (size > 0) {
@@ -503,7 +505,7 @@ export class World {
       }
       // Off the screen, too small to read, or under the page's top bar: not shown.
       const centre = ((1 - ndcY) / 2) * this.height;
-      if (size < 4 || centre - size / 2 < this.topClear) {
+      if (size < MIN_LABEL_PX || centre - size / 2 < this.topClear) {
         hide(el);
         // Its surface is kept, once.
         if (surface && !known) { ++count; lastSurface = l; }
