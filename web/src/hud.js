@@ -188,17 +188,18 @@ export class Hud {
 
   // An image's colours: its corners, border, background and opacity; returns its sprite's look.
   colourImage(set, v, at, sprite, isToggle) {
-    const color = rgba(v, at + 5);
     const look = v[at] === UiKind.Image && sprite && isWhite(v, at + 5) ? SPRITES[sprite] ?? ICON : undefined;
     const radius = v[at + 15], border = v[at + 16], gradient = v[at + 17];
     const corner = v[at] === UiKind.ProceduralImage ? radius + 'px' : (isToggle ? '22%' : '6px');
     set('borderRadius', look ? look.radius ?? '0' : corner);
-    set('border', border > 0 ? `${border}px solid ${color}` : 'none');
+    // The colour's text is made only where it is used: a painted sprite fading out (a pop-up's
+    // icon) changes its opacity alone, every frame.
+    set('border', border > 0 ? `${border}px solid ${rgba(v, at + 5)}` : 'none');
     if (gradient >= 0) {
       const from = rgba(v, at + 18), to = rgba(v, at + 22);
       set('background', gradient === 3 ? `radial-gradient(${from}, ${to})` : `linear-gradient(${GRADIENT[gradient]}, ${from}, ${to})`);
     } else {
-      set('background', border > 0 ? 'none' : look ? look.background : color);
+      set('background', border > 0 ? 'none' : look ? look.background : rgba(v, at + 5));
     }
     set('opacity', look ? fade(v[at + 8]) : '');
     return look;
