@@ -102,7 +102,10 @@ export class Renderer {
   start() {
     this.program = this.compile();
     this.setUp = false;
-    this.state = { blend: undefined, cull: undefined, depthWrite: undefined, lit: undefined, opacity: undefined, shift: [NaN, NaN, NaN], vao: null };
+    this.state = {
+      blend: undefined, cull: undefined, depthWrite: undefined, lit: undefined, opacity: undefined, shift: [NaN, NaN, NaN],
+      vao: null, width: 0, height: 0,
+    };
   }
 
   // Starts compiling and linking the program; the GPU process does it while the page goes on, and
@@ -123,10 +126,11 @@ export class Renderer {
 
   // At the program's first use: a failed link is an error with the compiler's words; the uniforms'
   // places are read, and those that never change are set.
+  // The context is this renderer's alone: what never changes is set once.
   use() {
+    if (this.setUp) return;
     const gl = this.gl, p = this.program;
     gl.useProgram(p);
-    if (this.setUp) return;
     if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost()) {
       const log = [gl.getProgramInfoLog(p), ...this.shaders.map((s) => gl.getShaderInfoLog(s))].filter(Boolean).join('\n');
       throw new Error(`the 3D view's shader program did not link: ${log}`);
@@ -142,6 +146,8 @@ export class Renderer {
     gl.uniform3f(at('sunward'), x / length, y / length, z / length);
     gl.uniform3fv(at('fogColour'), rgb(fog.colour));
     gl.uniform2f(at('fog'), fog.near, fog.far);
+    gl.clearColor(this.background[0], this.background[1], this.background[2], 1);
+    gl.enable(gl.DEPTH_TEST);
     this.setUp = true;
   }
 
@@ -176,10 +182,9 @@ export class Renderer {
   draw(batches, camera, width, height) {
     const gl = this.gl;
     this.use();
-    gl.viewport(0, 0, width, height);
-    gl.clearColor(this.background[0], this.background[1], this.background[2], 1);
+    const s = this.state;
+    if (s.width !== width || s.height !== height) { gl.viewport(0, 0, width, height); s.width = width; s.height = height; }
     this.depthWrite(true);
-    gl.enable(gl.DEPTH_TEST);
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
     const p = camera.projectionMatrix.elements, v = camera.matrixWorldInverse.elements;
     const vp = this.viewProjection ?? (this.viewProjection = new Float32Array(16));
