@@ -11,10 +11,19 @@ export const contextAttributes = () => ({
   preserveDrawingBuffer: false, powerPreference: 'high-performance', failIfMajorPerformanceCaveat: false,
 });
 
+/**
+ * Sizes the canvas's drawing buffer for `width` x `height` CSS pixels. Setting a canvas's size,
+ * even to the one it has, makes its drawing buffer again: only a new size is set.
+ */
+export function sizeCanvas(canvas, width, height) {
+  const ratio = pixelRatio();
+  const w = Math.floor(width * ratio), h = Math.floor(height * ratio);
+  if (canvas.width !== w) canvas.width = w;
+  if (canvas.height !== h) canvas.height = h;
+}
+
 /** Sizes the canvas's drawing buffer for `width` x `height` CSS pixels and makes its WebGL2 context. */
 export function createContext(canvas, width, height) {
-  const ratio = pixelRatio();
-  canvas.width = Math.floor(width * ratio);  // sized first: the buffer is made once, at its size
-  canvas.height = Math.floor(height * ratio);
+  sizeCanvas(canvas, width, height);  // sized first: the buffer is made once, at its size
   return canvas.getContext('webgl2', contextAttributes());
 }

@@ -73,14 +73,7 @@ export class Hud {
   // control's index belongs to another control in a later frame.
   retire(item) {
     this.show(item, false);
-    const el = item.el;
-    if (el.dataset.control !== undefined) {
-      delete el.dataset.control;
-      delete el.dataset.controlName;
-      el.removeAttribute('role');
-      el.removeAttribute('aria-checked');
-      item.prev[14] = NaN;  // written again in full when it shows a graphic again
-    }
+    if (dropControl(item.el)) item.prev[14] = NaN;  // written again in full when it shows a graphic again
     this.spare.push(item);
   }
 
@@ -176,12 +169,8 @@ export class Hud {
       el.setAttribute('role', v[c] === 2 ? 'switch' : 'button');
       if (v[c] === 2) el.setAttribute('aria-checked', v[c + 1] === 1 ? 'true' : 'false');
       else el.removeAttribute('aria-checked');
-    } else if (el.dataset.control !== undefined) {
-      // A reused element keeps nothing of the control it showed before.
-      delete el.dataset.control;
-      delete el.dataset.controlName;
-      el.removeAttribute('role');
-      el.removeAttribute('aria-checked');
+    } else {
+      dropControl(el);  // a reused element keeps nothing of the control it showed before
     }
     if (el.className !== cls) el.className = cls;
   }
@@ -277,4 +266,14 @@ export class Hud {
     this.items.push(item);
     return item;
   }
+}
+
+// Takes off an element what made it a control; returns whether it was one.
+function dropControl(el) {
+  if (el.dataset.control === undefined) return false;
+  delete el.dataset.control;
+  delete el.dataset.controlName;
+  el.removeAttribute('role');
+  el.removeAttribute('aria-checked');
+  return true;
 }

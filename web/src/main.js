@@ -104,8 +104,6 @@ async function boot() {
   if (autopilot) M.autopilot(true);
   storage.keepNew(M.FS);
   performance.mark('ravelio:started');
-  // After the game's start, not before: by then the GPU process has linked the shader program that
-  // prepare() began, and the warm-up draw does not wait for it.
 
   let width = 0, height = 0;
   const resize = () => {

@@ -1,7 +1,7 @@
 // The game module's code, compiled while it downloads, or, in the one-file export, while it
 // inflates from the page itself. The one-file export inflates it on a worker: on the page's thread
-// the inflating took about 15 ms of the start, while the renderer was being made. A download
-// compiles on the page's thread as it streams in, started by the page's preload.
+// the inflating took about 15 ms of the start, while the renderer was being made. A download is
+// compiled as it streams in (the page preloads it); a worker's fetch would start later.
 
 // Compiles the module from its address, or from its gzipped base64 text. It refers to nothing
 // outside itself: the worker runs it from its source.

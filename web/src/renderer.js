@@ -7,7 +7,7 @@
 
 // Floats per instance: a 4x4 placement, an RGB colour and a stripe offset (x, y, on).
 export const STRIDE = 22;
-const COLOUR = 16, OFFSET = 19;
+export const COLOUR = 16, OFFSET = 19;
 
 // How a batch is drawn. `lit`: shaded by the lights, else its colour as it is; `blend`: none,
 // 'normal' (glass: over what is behind, writing no depth) or 'add' (glow); `cull`: back faces are
@@ -177,22 +177,18 @@ export class Renderer {
 
   /**
    * Draws one frame: clears to the background and draws each batch with instances, in the order
-   * given (opaque ones first, then glass, then glow). `camera`: a camera with its matrices updated.
+   * given (opaque ones first, then glass, then glow). `viewProjection` and `view`: the camera's
+   * matrices (16 numbers each, column-major).
    */
-  draw(batches, camera, width, height) {
+  draw(batches, viewProjection, view, width, height) {
     const gl = this.gl;
     this.use();
     const s = this.state;
     if (s.width !== width || s.height !== height) { gl.viewport(0, 0, width, height); s.width = width; s.height = height; }
     this.depthWrite(true);
     gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
-    const p = camera.projectionMatrix.elements, v = camera.matrixWorldInverse.elements;
-    const vp = this.viewProjection ?? (this.viewProjection = new Float32Array(16));
-    for (let c = 0; c < 4; ++c)
-      for (let r = 0; r < 4; ++r)
-        vp[4 * c + r] = p[r] * v[4 * c] + p[4 + r] * v[4 * c + 1] + p[8 + r] * v[4 * c + 2] + p[12 + r] * v[4 * c + 3];
-    gl.uniformMatrix4fv(this.u.viewProjection, false, vp);
-    gl.uniform4f(this.u.viewDepth, v[2], v[6], v[10], v[14]);
+    gl.uniformMatrix4fv(this.u.viewProjection, false, viewProjection);
+    gl.uniform4f(this.u.viewDepth, view[2], view[6], view[10], view[14]);
     for (const batch of batches) if (batch.count > 0) this.drawBatch(batch);
   }
 
@@ -331,4 +327,3 @@ export class Batch {
   show(n) { this.count = n; }
 }
 
-export const INSTANCE = { STRIDE, COLOUR, OFFSET };

@@ -15,16 +15,15 @@ import { PerspectiveCamera } from 'three/src/cameras/PerspectiveCamera.js';
 import { Matrix4 } from 'three/src/math/Matrix4.js';
 import { Quaternion } from 'three/src/math/Quaternion.js';
 import { Vector3 } from 'three/src/math/Vector3.js';
-import { createContext, pixelRatio } from './context.js';
+import { createContext, sizeCanvas } from './context.js';
 import { BURST, CAMERA, LABEL, Look, Primitive } from './layout.js';
-import { Batch, INSTANCE, Pass, Renderer, rgb } from './renderer.js';
+import { Batch, COLOUR, OFFSET, Pass, Renderer, rgb, STRIDE } from './renderer.js';
 
 const SKY = 0x7cc8f2;
 const FOG = { colour: SKY, near: 60, far: 220 };
 // A sky light from above (and a grey one from below) and a sun from the left, behind the camera.
 const LIGHT = { sky: 0xffffff, ground: 0x667788, skyStrength: 1.6, sun: 0xffffff, sunStrength: 1.4, sunward: [-3, 10, 4] };
 const SPARKS_PER_BURST = 10;
-const RUN_GAP = 8;  // unchanged instances between two changed ones that are uploaded along rather than split
 const GROUND = 0x9ccf7a;
 const MAX_LABEL_SCREEN = 0.045;  // of the screen's height
 // Smaller texts are not shown: on a phone they are specks (far capsule rows), not numbers to read.
@@ -35,7 +34,6 @@ const LANE_MARKS = [-2.25, -0.75, 0.75, 2.25];
 const DASH = { period: 3, length: 1.3, width: 0.09, behind: 6, ahead: 45 };
 // Confetti at a win: pieces thrown up in front of the camera, fluttering down for a few seconds.
 const CONFETTI = { pieces: 160, seconds: 3.2, rgb: [0xff4d6d, 0xffd23f, 0x3ec1d3, 0x7bd389, 0xb388ff, 0xffffff].map((c) => rgb(c)) };
-const { STRIDE, COLOUR, OFFSET } = INSTANCE;
 
 // The shapes' vertices and faces, from three.js's geometry makers.
 function shapes() {
@@ -102,7 +100,6 @@ class ShapeBatch extends Batch {
       this.placed = placed;
     }
     const placed = this.placed, striped = this.striped;
-    let lo = -1, hi = -1;
     for (let i = 0; i < n; ++i) {
       const at = matrices + 16 * i, from = 16 * i, to = STRIDE * i;
       let changed = false;
@@ -129,13 +126,8 @@ class ShapeBatch extends Batch {
         const o = offsets + 2 * i, q = to + OFFSET;
         if (d[q] !== v[o] || d[q + 1] !== v[o + 1]) { d[q] = v[o]; d[q + 1] = v[o + 1]; changed = true; }
       }
-      if (!changed) continue;
-      // Changed instances closer than RUN_GAP go up as one span.
-      if (lo >= 0 && i - hi < RUN_GAP) { hi = i + 1; continue; }
-      if (lo >= 0) this.changed(lo, hi);
-      lo = i; hi = i + 1;
+      if (changed) this.changed(i, i + 1);  // near ones go up as one span (see Batch.changed)
     }
-    if (lo >= 0) this.changed(lo, hi);
     this.show(n);
   }
 }
@@ -244,17 +236,14 @@ export class World {
    */
   warmUp() {
     for (const batch of this.firstBatches) batch.show(1);
-    this.renderer.draw(this.firstBatches, this.perspective, this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
+    this.renderer.draw(this.firstBatches, this.viewOf(this.perspective), this.perspective.matrixWorldInverse.elements,
+                       this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
     for (const batch of this.firstBatches) batch.show(0);
     this.gl.flush();
   }
 
   resize(width, height) {
-    // Setting a canvas's size, even to the one it has, makes its drawing buffer again.
-    const ratio = pixelRatio();
-    const w = Math.floor(width * ratio), h = Math.floor(height * ratio);
-    if (this.canvas.width !== w) this.canvas.width = w;
-    if (this.canvas.height !== h) this.canvas.height = h;
+    sizeCanvas(this.canvas, width, height);
     this.width = width; this.height = height;
     // Labels are laid out at the largest size they take, then scaled down (see drawLabels).
     this.labelSize = Math.max(Math.round(height * MAX_LABEL_SCREEN), 8);
@@ -282,7 +271,8 @@ export class World {
     this.drawBursts(v, s);
     this.drawConfetti(v, s, texts, dt);
     const t0 = performance.now();
-    this.renderer.draw(this.drawOrder, this.camera, this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
+    this.renderer.draw(this.drawOrder, this.viewProjection.elements, this.camera.matrixWorldInverse.elements,
+                       this.gl.drawingBufferWidth, this.gl.drawingBufferHeight);
     const t1 = performance.now();
     this.drawLabels(v, s, texts);
     if (this.coins) this.sendCoins(v, s);
@@ -334,6 +324,12 @@ export class World {
     cam.updateProjectionMatrix();
     cam.updateMatrixWorld();
     this.camera = cam;
+    this.viewOf(cam);
+  }
+
+  // The camera's view-projection, kept for the frame's drawing and labels; returns its numbers.
+  viewOf(cam) {
+    return this.viewProjection.multiplyMatrices(cam.projectionMatrix, cam.matrixWorldInverse).elements;
   }
 
   // Each segment of a line is a tube from one point to the next; core and halo flicker. The core
@@ -470,7 +466,7 @@ export class World {
     // A label's point goes through the view and the projection in one product, with its depth
     // from the view's third row.
     const view = cam.matrixWorldInverse.elements;
-    const p = this.viewProjection.multiplyMatrices(cam.projectionMatrix, cam.matrixWorldInverse).elements;
+    const p = this.viewProjection.elements;  // the frame's, from placeCamera
     this.label(s.labelCount - 1);
     let count = 0;
     let lastSurface = null;  // the entry of the last label taken with a surface
